@@ -1,0 +1,67 @@
+#include "tools/json_editors/config_editor.hpp"
+
+#include "core/errors.hpp"
+
+namespace corvalo {
+namespace {
+
+const Json& require_object(const Json& value, const std::string& what) {
+    if (!value.is_object()) throw TypeError(what + " must be a JSON object, not a " + value.type_name());
+    return value;
+}
+
+const Json& member(const Json& object, const std::string& name) {
+    auto found = object.find(name);
+    if (found == object.end()) throw MissingKeyError(name);
+    return *found;
+}
+
+}  // namespace
+
+ConfigEditor::ConfigEditor() : JSONEditor("config.json") {}
+
+template <typename Add>
+void ConfigEditor::for_each_activated(const std::string& gesture_type, Add add) {
+    if (gesture_type == "extremity_triggers") {
+        const std::string path = "body_gestures/extremity_triggers";
+        for (const auto& [name, trigger] : require_object(get_data(path), path).items()) {
+            if (is_truthy(member(require_object(trigger, path + "/" + name), "activated"))) add(name, trigger);
+        }
+        return;
+    }
+    const std::string equipment_path = "body_gestures/exercises/equipment";
+    const std::string no_equipment_path = "body_gestures/exercises/no_equipment";
+    const Json& equipment = require_object(get_data(equipment_path), equipment_path);
+    const Json& no_equipment = require_object(get_data(no_equipment_path), no_equipment_path);
+    OrderedMap<std::string, std::pair<std::string, const Json*>> exercises;
+    for (const auto& [name, exercise] : equipment.items()) {
+        exercises.insert_or_assign(name, {equipment_path + "/" + name, &exercise});
+    }
+    for (const auto& [name, exercise] : no_equipment.items()) {
+        exercises.insert_or_assign(name, {no_equipment_path + "/" + name, &exercise});
+    }
+    for (const auto& [name, where] : exercises) {
+        const auto& [path, exercise] = where;
+        const Json& states = member(require_object(*exercise, path), "states");
+        for (const auto& [state_name, state] : require_object(states, path + "/states").items()) {
+            if (is_truthy(member(require_object(state, path + "/states/" + state_name), "activated"))) {
+                add(state_name, state);
+            }
+        }
+    }
+}
+
+std::vector<std::string> ConfigEditor::get_activated_gesture_names(const std::string& gesture_type) {
+    std::vector<std::string> names;
+    for_each_activated(gesture_type, [&](const std::string& name, const Json&) { names.push_back(name); });
+    return names;
+}
+
+ActivatedGestures ConfigEditor::get_activated_gestures(const std::string& gesture_type) {
+    ActivatedGestures gestures;
+    for_each_activated(gesture_type,
+                       [&](const std::string& name, const Json& object) { gestures.insert_or_assign(name, &object); });
+    return gestures;
+}
+
+}  // namespace corvalo

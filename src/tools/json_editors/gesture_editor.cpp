@@ -1,0 +1,48 @@
+#include "tools/json_editors/gesture_editor.hpp"
+
+#include "core/errors.hpp"
+
+namespace corvalo {
+namespace {
+
+const Json& require_object(const Json& value, const std::string& where) {
+    if (!value.is_object()) throw TypeError("gestures.json: " + where + " must be an object, not a " + value.type_name());
+    return value;
+}
+
+PrimitiveSet primitives_of(const Json& gesture, const std::string& where) {
+    PrimitiveSet primitives;
+    for (const auto& [name, state] : require_object(gesture, where).items()) {
+        if (!state.is_boolean()) {
+            throw TypeError("gestures.json: " + where + "/" + name + " must be true or false, not a " + state.type_name());
+        }
+        primitives.insert(Primitive{name, state.get<bool>()});
+    }
+    return primitives;
+}
+
+}  // namespace
+
+GestureDefinitions GestureEditor::get_all_data() {
+    GestureDefinitions definitions;
+    for (const auto& [module_name, gestures] : require_object(JSONEditor::get_all_data(), "the root").items()) {
+        auto& module_gestures = definitions[module_name];
+        for (const auto& [gesture_name, gesture] : require_object(gestures, module_name).items()) {
+            module_gestures.insert_or_assign(gesture_name, primitives_of(gesture, module_name + "/" + gesture_name));
+        }
+    }
+    return definitions;
+}
+
+PrimitiveSet GestureEditor::get_data(const std::string& path) {
+    const auto keys = split_key_path(path);
+    const Json* gesture = nullptr;
+    try {
+        gesture = &_traverse_json(keys).at(keys.back());
+    } catch (const MissingKeyError&) {
+        throw ConfigPathError(path + " does not exist");
+    }
+    return primitives_of(*gesture, path);
+}
+
+}  // namespace corvalo
