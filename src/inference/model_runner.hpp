@@ -1,0 +1,38 @@
+#pragma once
+// ModelRunner: one .tflite model loaded and run on XNNPACK with a pool of threads.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace corvalo::inference {
+
+class ModelRunner {
+public:
+    // Loads the model file and builds its runtime. Fails with RuntimeError naming the file for a
+    // missing, truncated or damaged file, and naming the operator and its index for an operator or
+    // option that is not supported.
+    ModelRunner(const std::string& model_path, int thread_count);
+    ~ModelRunner();
+    ModelRunner(const ModelRunner&) = delete;
+    ModelRunner& operator=(const ModelRunner&) = delete;
+
+    std::size_t input_count() const;
+    std::size_t output_count() const;
+    // Dimensions of a float tensor, outermost first (e.g. {1, 192, 192, 3} for NHWC).
+    const std::vector<std::size_t>& input_shape(std::size_t index) const;
+    const std::vector<std::size_t>& output_shape(std::size_t index) const;
+    // Float buffers in row-major order; valid for the runner's lifetime.
+    float* input(std::size_t index);
+    const float* output(std::size_t index) const;
+
+    // Runs one inference on the current inputs.
+    void run();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace corvalo::inference
