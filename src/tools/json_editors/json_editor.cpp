@@ -28,7 +28,8 @@ Json parse_document(const std::string& path) {
     const std::string text = read_whole_file(path);
     try {
         return Json::parse(text);
-    } catch (const nlohmann::json::parse_error& error) {
+    } catch (const nlohmann::json::exception& error) {
+        // Syntax errors, and numbers too large for a real.
         throw ValueError(path + " is not valid JSON: " + error.what());
     }
 }

@@ -100,6 +100,7 @@ TEST_F(JSONEditorTest, ConstructionFailures) {
     folder.write("upper.JSON", "{}");
     folder.write("text.txt", "{}");
     folder.write("broken.json", "{\"a\": ");
+    folder.write("huge.json", "{\"a\": 5E556}");
     EXPECT_THROW(JSONEditor("missing.json"), AssertionFailure);
     EXPECT_THROW(JSONEditor("upper.JSON"), AssertionFailure);
     EXPECT_THROW(JSONEditor("text.txt"), AssertionFailure);
@@ -110,6 +111,7 @@ TEST_F(JSONEditorTest, ConstructionFailures) {
         EXPECT_NE(std::string(error.what()).find("broken.json"), std::string::npos) << error.what();
     }
     EXPECT_EQ(folder.read("broken.json"), "{\"a\": ") << "loading never changes the file";
+    EXPECT_THROW(JSONEditor("huge.json"), ValueError) << "a number beyond the reals";
 }
 
 TEST_F(JSONEditorTest, FixedSequencesConvertArraysAtEveryDepth) {
