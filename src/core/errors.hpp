@@ -6,17 +6,21 @@
 
 namespace corvalo {
 
-// Misuse and bad data: a fixed text followed by the offending name or value.
-class RuntimeError : public std::runtime_error {
+// An error that carries only its message; the tag makes each kind its own class.
+template <typename Tag>
+class MessageError : public std::runtime_error {
 public:
-    explicit RuntimeError(const std::string& message) : std::runtime_error(message) {}
+    explicit MessageError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// Misuse and bad data: a fixed text followed by the offending name or value.
+using RuntimeError = MessageError<struct RuntimeErrorTag>;
 // A configuration key path with a missing member: the path followed by " does not exist.".
-class ConfigPathError : public std::runtime_error {
-public:
-    explicit ConfigPathError(const std::string& message) : std::runtime_error(message) {}
-};
+using ConfigPathError = MessageError<struct ConfigPathErrorTag>;
+// A value of the right type but out of its allowed range or form.
+using ValueError = MessageError<struct ValueErrorTag>;
+// A value of the wrong type.
+using TypeError = MessageError<struct TypeErrorTag>;
 
 // A look-up by name in a table that lacks the name; carries the name.
 class MissingKeyError : public std::runtime_error {
@@ -39,18 +43,6 @@ public:
 class NotImplementedError : public std::runtime_error {
 public:
     NotImplementedError() : std::runtime_error("") {}
-};
-
-// A value of the right type but out of its allowed range or form.
-class ValueError : public std::runtime_error {
-public:
-    explicit ValueError(const std::string& message) : std::runtime_error(message) {}
-};
-
-// A value of the wrong type.
-class TypeError : public std::runtime_error {
-public:
-    explicit TypeError(const std::string& message) : std::runtime_error(message) {}
 };
 
 }  // namespace corvalo

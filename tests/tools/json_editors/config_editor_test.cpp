@@ -102,6 +102,26 @@ TEST(ConfigEditorQueries, MapHoldsTheStoredObjectsOfTheLastAddition) {
     EXPECT_EQ(editor.get_activated_gestures("exercises").at("up")->at("tag"), 2);
 }
 
+// Runs both queries on the body_gestures section and hands each error of kind Error to check.
+template <typename Error, typename Check>
+void expect_queries_fail(const std::string& body_gestures, const std::string& gesture_type, Check check) {
+    TemporaryDataFolder folder;
+    folder.write("config.json", config_with_body_gestures(body_gestures));
+    ConfigEditor editor;
+    try {
+        editor.get_activated_gesture_names(gesture_type);
+        ADD_FAILURE() << body_gestures << " gave names";
+    } catch (const Error& error) {
+        check(error);
+    }
+    try {
+        editor.get_activated_gestures(gesture_type);
+        ADD_FAILURE() << body_gestures << " gave a map";
+    } catch (const Error& error) {
+        check(error);
+    }
+}
+
 TEST(ConfigEditorQueries, MissingSectionsAndMembers) {
     struct Case {
         std::string body_gestures;
@@ -117,15 +137,8 @@ TEST(ConfigEditorQueries, MissingSectionsAndMembers) {
          "body_gestures/exercises/no_equipment does not exist."},
     };
     for (const auto& c : path_errors) {
-        TemporaryDataFolder folder;
-        folder.write("config.json", config_with_body_gestures(c.body_gestures));
-        ConfigEditor editor;
-        try {
-            editor.get_activated_gesture_names(c.gesture_type);
-            ADD_FAILURE() << c.message;
-        } catch (const ConfigPathError& error) {
-            EXPECT_EQ(error.what(), c.message);
-        }
+        expect_queries_fail<ConfigPathError>(c.body_gestures, c.gesture_type,
+                                             [&](const auto& error) { EXPECT_EQ(error.what(), c.message); });
     }
     const std::vector<Case> key_errors = {
         {R"({"extremity_triggers": {"t": {"landmark": "nose"}}})", "extremity_triggers", "activated"},
@@ -135,15 +148,8 @@ TEST(ConfigEditorQueries, MissingSectionsAndMembers) {
          "exercises", "activated"},
     };
     for (const auto& c : key_errors) {
-        TemporaryDataFolder folder;
-        folder.write("config.json", config_with_body_gestures(c.body_gestures));
-        ConfigEditor editor;
-        try {
-            editor.get_activated_gestures(c.gesture_type);
-            ADD_FAILURE() << c.message;
-        } catch (const MissingKeyError& error) {
-            EXPECT_EQ(error.key(), c.message);
-        }
+        expect_queries_fail<MissingKeyError>(c.body_gestures, c.gesture_type,
+                                             [&](const auto& error) { EXPECT_EQ(error.key(), c.message); });
     }
 }
 
@@ -152,11 +158,8 @@ TEST(ConfigEditorQueries, SectionsThatAreNotObjectsFail) {
          {R"({"extremity_triggers": [1]})", R"({"extremity_triggers": {"t": 1}})",
           R"({"exercises": {"equipment": {"e": {"states": [1]}}, "no_equipment": {}}})",
           R"({"exercises": {"equipment": {"e": 3}, "no_equipment": {}}})"}) {
-        TemporaryDataFolder folder;
-        folder.write("config.json", config_with_body_gestures(body_gestures));
-        ConfigEditor editor;
         const std::string type = body_gestures.find("extremity") != std::string::npos ? "extremity_triggers" : "x";
-        EXPECT_THROW(editor.get_activated_gesture_names(type), TypeError) << body_gestures;
+        expect_queries_fail<TypeError>(body_gestures, type, [](const auto&) {});
     }
 }
 
