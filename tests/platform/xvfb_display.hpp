@@ -1,13 +1,16 @@
 #pragma once
 // A private Xvfb server for one test process, on a free display number of :70 to :89.
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -27,7 +30,9 @@ public:
         for (int attempt = 0; attempt < number_count; ++attempt) {
             const int number = first_number + (start + attempt) % number_count;
             if (std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
+            if (!claim(number)) continue;
             if (start_server(number, width, height)) return;
+            release_claim();
         }
         throw std::runtime_error("Could not start Xvfb on any display from :70 to :89 (is Xvfb installed?)");
     }
@@ -35,6 +40,7 @@ public:
     ~XvfbDisplay() {
         kill(server_, SIGTERM);
         waitpid(server_, nullptr, 0);
+        release_claim();
     }
 
     XvfbDisplay(const XvfbDisplay&) = delete;
@@ -44,8 +50,24 @@ public:
     const std::string& name() const { return name_; }
 
 private:
-    // Xvfb writes its display number to the -displayfd pipe once it is ready; it exits at once
-    // when the number is taken.
+    // Test processes running side by side claim a number with a lock of their own first, since two
+    // servers starting on one number can leave the survivor without its socket.
+    bool claim(int number) {
+        claim_ = open(("/tmp/corvalo-xvfb-" + std::to_string(number) + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC,
+                      0666);
+        if (claim_ < 0) return false;
+        if (flock(claim_, LOCK_EX | LOCK_NB) == 0) return true;
+        release_claim();
+        return false;
+    }
+
+    void release_claim() {
+        if (claim_ >= 0) close(claim_);
+        claim_ = -1;
+    }
+
+    // Xvfb writes its display number to the -displayfd pipe once it is ready; when the number asked
+    // for is taken it may choose another one, which this test process has not claimed.
     bool start_server(int number, int width, int height) {
         int ready_pipe[2];
         if (pipe(ready_pipe) != 0) throw std::runtime_error("pipe failed");
@@ -77,7 +99,7 @@ private:
         pollfd ready{ready_pipe[0], POLLIN, 0};
         const bool answered = poll(&ready, 1, 10000) == 1 && read(ready_pipe[0], answer, sizeof answer - 1) > 0;
         close(ready_pipe[0]);
-        if (answered) {
+        if (answered && std::atoi(answer) == number && accepts_clients(display)) {
             name_ = display;
             return true;
         }
@@ -86,7 +108,15 @@ private:
         return false;
     }
 
+    static bool accepts_clients(const std::string& display) {
+        Display* connection = XOpenDisplay(display.c_str());
+        if (connection == nullptr) return false;
+        XCloseDisplay(connection);
+        return true;
+    }
+
     pid_t server_ = 0;
+    int claim_ = -1;
     std::string name_;
 };
 
