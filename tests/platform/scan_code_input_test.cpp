@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/recording/recording_platform.hpp"
 #include "platform/scan_code_keys.hpp"
 
@@ -62,9 +64,10 @@ TEST_F(ScanCodeInputTest, EachNameSendsItsScanCodeWithTheExtendedFlagOfExtendedK
     }
 }
 
-TEST_F(ScanCodeInputTest, TheTableHasOneHundredAndFourNamesThatAllSendSomething) {
+TEST_F(ScanCodeInputTest, TheTableHasOneHundredAndFourUniqueNamesThatAllSendSomething) {
     const auto names = scan_code_key_names();
     EXPECT_EQ(names.size(), 104u);
+    EXPECT_EQ(std::set<std::string_view>(names.begin(), names.end()).size(), names.size());
     for (const auto name : names) {
         EXPECT_TRUE(find_scan_code_key(name, {0x48, 0x4B, 0x50, 0x4D})) << name;
     }

@@ -4,7 +4,10 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <map>
+#include <thread>
 
 #include "core/errors.hpp"
 #include "platform/desktop_platform.hpp"
@@ -26,7 +29,7 @@ constexpr int screen_height = 800;
 class CountingSleeper : public Sleeper {
 public:
     void sleep_for(double) override { ++count; }
-    int count = 0;
+    std::atomic<int> count = 0;
 };
 
 struct KeyEvent {
@@ -229,6 +232,23 @@ TEST_F(X11ScanCodeTest, ClicksArriveAndTheCornerStopsEverything) {
     const auto events = events_through_marker();
     EXPECT_EQ(buttons(events), (std::vector<ButtonEvent>{{ButtonPress, 3}, {ButtonRelease, 3}}));
     EXPECT_EQ(typed_keys(events), (std::vector<KeyEvent>{{KeyPress, XK_b}, {KeyRelease, XK_b}}));
+}
+
+TEST_F(X11ScanCodeTest, ScanCodeKeysFromAWorkerThreadMixSafelyWithMainThreadCalls) {
+    constexpr int press_count = 300;
+    std::thread worker([&] {
+        for (int i = 0; i < press_count; ++i) input.key_press("a");
+    });
+    for (int i = 0; i < press_count; ++i) {
+        platform->pointer().set_cursor_position({100 + i, 200});
+        EXPECT_EQ(platform->pointer().cursor_position(), (PixelPoint{100 + i, 200}));
+        platform->virtual_keyboard().send_character(U'b', KeyDirection::down);
+        platform->virtual_keyboard().send_character(U'b', KeyDirection::up);
+    }
+    worker.join();
+    std::map<KeySym, int> presses;
+    for (const auto& key : pressed_keys()) presses[key.keysym] += key.type == KeyPress;
+    EXPECT_EQ(presses, (std::map<KeySym, int>{{XK_a, press_count}, {XK_b, press_count}}));
 }
 
 TEST_F(X11PlatformTest, TheScreenIsTheMonitorCutToTheWorkArea) {
