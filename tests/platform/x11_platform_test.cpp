@@ -151,6 +151,19 @@ TEST_F(X11PlatformTest, CharactersArriveAsTheirKeysWithShiftOrASpareKey) {
     }
 }
 
+TEST_F(X11PlatformTest, AnUpperCaseLetterLeavesAShiftHeldBeforeItDown) {
+    auto& keyboard = platform->virtual_keyboard();
+    keyboard.send_special_key(SpecialKey::shift, KeyDirection::down);
+    keyboard.send_character(U'A', KeyDirection::down);
+    keyboard.send_character(U'A', KeyDirection::up);
+    keyboard.send_character(U'b', KeyDirection::down);
+    keyboard.send_character(U'b', KeyDirection::up);
+    keyboard.send_special_key(SpecialKey::shift, KeyDirection::up);
+    EXPECT_EQ(typed_keys(events_through_marker()),
+              (std::vector<KeyEvent>{{KeyPress, XK_Shift_L}, {KeyPress, XK_A}, {KeyRelease, XK_A}, {KeyPress, XK_B},
+                                     {KeyRelease, XK_B}, {KeyRelease, XK_Shift_L}}));
+}
+
 TEST_F(X11PlatformTest, SpecialKeysArriveAsTheirKeysyms) {
     const std::vector<std::pair<SpecialKey, KeySym>> keys = {
         {SpecialKey::esc, XK_Escape},         {SpecialKey::ctrl, XK_Control_L}, {SpecialKey::shift, XK_Shift_L},

@@ -76,9 +76,15 @@ void X11Keys::send_keysym(unsigned long keysym, KeyDirection direction) {
     connection_.with_display([&](Display* display) {
         const Stroke stroke = stroke_for(display, keysym);
         const unsigned shift = XKeysymToKeycode(display, XK_Shift_L);
-        if (stroke.shifted && direction == KeyDirection::down) send(display, shift, KeyDirection::down);
+        // Shift goes down with a shifted key unless it is held already, and up with that key.
+        if (direction == KeyDirection::down && stroke.shifted && !held_.contains(shift)) {
+            send(display, shift, KeyDirection::down);
+            shifted_keys_.insert(stroke.keycode);
+        }
         send(display, stroke.keycode, direction);
-        if (stroke.shifted && direction == KeyDirection::up) send(display, shift, KeyDirection::up);
+        if (direction == KeyDirection::up && shifted_keys_.erase(stroke.keycode) > 0) {
+            send(display, shift, KeyDirection::up);
+        }
         XSync(display, False);
     });
 }

@@ -2,7 +2,7 @@
 // Key presses through XTest, by key code or by keysym, shared by the keyboards of the X11 back end.
 //
 // A keysym goes out on the key that types it: with Shift held around it when it sits on the
-// shifted level, and through a spare key code mapped to it for the moment when no key of the
+// shifted level (a Shift already held is left alone), and through a spare key code mapped to it for the moment when no key of the
 // current map types it (the mapping stays until the spare is needed for another keysym). Keys still
 // held when the object goes are released and the spare key codes unmapped.
 
@@ -45,6 +45,7 @@ private:
     X11Connection& connection_;
     std::vector<SpareKey> spares_;
     std::set<unsigned> held_;
+    std::set<unsigned> shifted_keys_;
     std::uint64_t use_count_ = 0;
 };
 
