@@ -28,6 +28,7 @@ std::unique_ptr<cv::VideoCapture> Camera::open_default_device() {
 }
 
 Camera::Camera(std::unique_ptr<cv::VideoCapture> capture) : _cap(std::move(capture)) {
+    if (!_cap) throw ValueError("Camera needs a capture source");
     _fps = _cap->get(cv::CAP_PROP_FPS);
     _cap->set(cv::CAP_PROP_FRAME_WIDTH, requested_width);
     _cap->set(cv::CAP_PROP_FRAME_HEIGHT, requested_height);

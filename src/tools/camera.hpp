@@ -20,7 +20,7 @@ public:
     // Takes the capture source (device 0 unless a test gives a video file), asks for 640 x 480,
     // reads back the size, reads the first frame at once and starts the capture thread. A source
     // that cannot give that first frame throws RuntimeError "Could not read the frame: <cause>"
-    // and no thread is started.
+    // and no thread is started. A null source throws ValueError.
     explicit Camera(std::unique_ptr<cv::VideoCapture> capture = open_default_device());
     // Stops the capture thread and releases the device (as `close`).
     ~Camera();

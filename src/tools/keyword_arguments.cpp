@@ -45,13 +45,13 @@ ValueShape numbers(std::size_t count) {
 }
 
 ValueShape sequence_of(const ValueShape& element) {
-    return {"an array of " + element.description, [accepts = element.accepts](const Json& v) {
+    return {"an array, each element " + element.description, [accepts = element.accepts](const Json& v) {
                 return v.is_array() && std::all_of(v.begin(), v.end(), accepts);
             }};
 }
 
 ValueShape map_of(const ValueShape& value) {
-    return {"an object of " + value.description, [accepts = value.accepts](const Json& v) {
+    return {"an object, each member " + value.description, [accepts = value.accepts](const Json& v) {
                 return v.is_object() && std::all_of(v.begin(), v.end(), accepts);
             }};
 }

@@ -144,6 +144,7 @@ TEST_F(CameraOnClip, FailedFirstReadFailsConstruction) {
     }
     EXPECT_EQ(message, "Could not read the frame: reading frame unsuccessful");
     EXPECT_EQ(log_->reads, 1);
+    EXPECT_THROW(Camera(nullptr), ValueError);
 }
 
 TEST_F(CameraOnClip, ReadFailsOnceTheCaptureStopped) {

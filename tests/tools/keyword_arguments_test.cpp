@@ -60,9 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"short_pair", R"({"count": 1, "spot": [1]})",
                 "Sample.update keyword argument 'spot' must be an array of 2 numbers or null, not [1]"},
         BadCall{"element_type", R"({"count": 1, "names": ["a", 2]})",
-                "Sample.update keyword argument 'names' must be an array of a text, not [\"a\",2]"},
+                "Sample.update keyword argument 'names' must be an array, each element a text, not [\"a\",2]"},
         BadCall{"tuple_member", R"({"count": 1, "circles": {"c": [[1, 2], 1]}})",
-                "Sample.update keyword argument 'circles' must be an object of [an array of 2 numbers, "
+                "Sample.update keyword argument 'circles' must be an object, each member [an array of 2 numbers, "
                 "a boolean], not {\"c\":[[1,2],1]}"},
         BadCall{"record_member_missing", R"({"count": 1, "key": {"text": "q"}})",
                 "Sample.update keyword argument 'key' must be {text: a text, x: an integer} or null, "

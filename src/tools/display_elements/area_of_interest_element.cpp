@@ -22,8 +22,8 @@ AreaOfInterestElement::AreaOfInterestElement(double height, double width) : _hei
 
 void AreaOfInterestElement::update(const Json& update_args) {
     const Json args = keywords().read(update_args);
-    const Json& width_spacing = args["width_spacing"];
-    const Json& height_spacing = args["height_spacing"];
+    const Json& width_spacing = args.at("width_spacing");
+    const Json& height_spacing = args.at("height_spacing");
     if (width_spacing.is_null() && height_spacing.is_null()) {
         _aoi_start.reset();
         _aoi_end.reset();

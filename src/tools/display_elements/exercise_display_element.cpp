@@ -20,7 +20,7 @@ const KeywordReader& keywords() {
 void ExerciseDisplayElement::update(const Json& update_args) {
     const Json args = keywords().read(update_args);
     std::vector<std::pair<std::string, std::int64_t>> repeats;
-    for (const auto& [name, count] : args["exericses_repeats_dict"].items()) {
+    for (const auto& [name, count] : args.at("exericses_repeats_dict").items()) {
         repeats.emplace_back(name, count.get<std::int64_t>());
     }
     _exercise_repeats_dict = std::move(repeats);

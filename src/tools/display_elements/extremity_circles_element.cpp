@@ -30,7 +30,7 @@ constexpr int label_thickness = 2;
 void ExtremityCirclesElement::update(const Json& update_args) {
     const Json args = keywords().read(update_args);
     std::vector<Circle> circles;
-    for (const auto& [name, entry] : args["extremity_circles_dict"].items()) {
+    for (const auto& [name, entry] : args.at("extremity_circles_dict").items()) {
         const Json& centre = entry[0];
         circles.push_back({cv::Point(to_pixel(centre[0].get<double>()), to_pixel(centre[1].get<double>())),
                            entry[1].get<bool>(), entry[2].get<std::int64_t>()});

@@ -64,8 +64,8 @@ std::vector<std::string> split_lines(const std::string& text) {
 void FaceBoxElement::update(const Json& update_args) {
     static const KeywordReader reader("FaceBoxElement.update", {point_keyword("tl"), point_keyword("br")});
     const Json args = reader.read(update_args);
-    _startPos = point_of(args["tl"]);
-    _endPos = point_of(args["br"]);
+    _startPos = point_of(args.at("tl"));
+    _endPos = point_of(args.at("br"));
 }
 
 void FaceBoxElement::update_display(cv::Mat& image) {
@@ -83,9 +83,9 @@ void HeadPosElement::update(const Json& update_args) {
         {{"headInfo", shape::absent_or(shape::numbers(3)), Json(nullptr)}, point_keyword("headTl"),
          point_keyword("headBr")});
     const Json args = reader.read(update_args);
-    _headInfo = args["headInfo"].is_null() ? std::nullopt : std::optional<Json>(args["headInfo"]);
-    _headTl = point_of(args["headTl"]);
-    _headBr = point_of(args["headBr"]);
+    _headInfo = args.at("headInfo").is_null() ? std::nullopt : std::optional<Json>(args.at("headInfo"));
+    _headTl = point_of(args.at("headTl"));
+    _headBr = point_of(args.at("headBr"));
 }
 
 void HeadPosElement::update_display(cv::Mat& image) {
@@ -142,9 +142,9 @@ void FaceLandMarkElement::update(const Json& update_args) {
     static const KeywordReader reader("FaceLandMarkElement.update",
                                       {landmarks_keyword(), point_keyword("headTl"), point_keyword("headBr")});
     const Json args = reader.read(update_args);
-    _landMarks = points_of(args["landmarks"]);
-    _headTl = point_of(args["headTl"]);
-    _headBr = point_of(args["headBr"]);
+    _landMarks = points_of(args.at("landmarks"));
+    _headTl = point_of(args.at("headTl"));
+    _headBr = point_of(args.at("headBr"));
 }
 
 void FaceLandMarkElement::update_display(cv::Mat& image) {
@@ -163,10 +163,10 @@ void EyeGazeElement::update(const Json& update_args) {
         "EyeGazeElement.update",
         {point_keyword("headTl"), point_keyword("headBr"), landmarks_keyword(), point_keyword("gaze")});
     const Json args = reader.read(update_args);
-    _headTl = point_of(args["headTl"]);
-    _headBr = point_of(args["headBr"]);
-    _landmarks = points_of(args["landmarks"]);
-    _gaze = point_of(args["gaze"]);
+    _headTl = point_of(args.at("headTl"));
+    _headBr = point_of(args.at("headBr"));
+    _landmarks = points_of(args.at("landmarks"));
+    _gaze = point_of(args.at("gaze"));
 }
 
 void EyeGazeElement::update_display(cv::Mat& image) {

@@ -48,16 +48,16 @@ InAirKeyboardElement::InAirKeyboardElement()
 void InAirKeyboardElement::update(const Json& update_args) {
     const Json args = keywords().read(update_args);
     std::vector<Key> keys;
-    for (const auto& [name, button] : args["buttons"].items()) {
-        keys.push_back({name, button["text"].get<std::string>(),
-                        cv::Point(pixel_of(button["x"]), pixel_of(button["y"])),
-                        cv::Size(pixel_of(button["width"]), pixel_of(button["height"])),
-                        colour_of(button["bg_colour"])});
+    for (const auto& [name, button] : args.at("buttons").items()) {
+        keys.push_back({name, button.at("text").get<std::string>(),
+                        cv::Point(pixel_of(button.at("x")), pixel_of(button.at("y"))),
+                        cv::Size(pixel_of(button.at("width")), pixel_of(button.at("height"))),
+                        colour_of(button.at("bg_colour"))});
     }
     buttons = std::move(keys);
-    hovered_keys = names_of(args["hovered_keys"]);
-    clicked_keys = names_of(args["clicked_keys"]);
-    ask_vona = args["ask_vona"].get<bool>();
+    hovered_keys = names_of(args.at("hovered_keys"));
+    clicked_keys = names_of(args.at("clicked_keys"));
+    ask_vona = args.at("ask_vona").get<bool>();
 }
 
 void InAirKeyboardElement::update_display(cv::Mat& image) {
