@@ -67,6 +67,11 @@ void View::update_display_element(const std::string& name, const Json& update_ar
 
 void View::update_display(cv::Mat& frame) {
     for (auto& [name, element] : _display_element_dict) element->update_display(frame);
+    if (!_window_shown) {
+        // Sized to the frame, without the tool bar some window toolkits add.
+        cv::namedWindow(_window_name, cv::WINDOW_AUTOSIZE | cv::WINDOW_GUI_NORMAL);
+        _window_shown = true;
+    }
     cv::imshow(_window_name, frame);
     const int key = cv::waitKey(key_poll_ms);
     if (key == escape_key || cv::getWindowProperty(_window_name, cv::WND_PROP_VISIBLE) < 1) {

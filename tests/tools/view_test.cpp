@@ -158,6 +158,7 @@ TEST_F(ViewWindow, ShowsTheFrameUnderTheConfiguredTitleAndKeepsItOnTop) {
     const cv::Mat frame = patterned_frame(640, 480);
     EXPECT_TRUE(show_until(*view, frame, [&] { return testing::find_window(title_) != 0; }));
     EXPECT_TRUE(show_until(*view, frame, [&] { return window_shows(frame); }));
+    EXPECT_EQ(testing::capture_window(title_).size(), frame.size());
     EXPECT_FALSE(view->is_closed());
     EXPECT_EQ(on_top_->requests, std::vector<std::string>(shown_, title_));
 }
