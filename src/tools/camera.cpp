@@ -1,0 +1,81 @@
+#include "tools/camera.hpp"
+
+#include <exception>
+#include <utility>
+
+#include "core/errors.hpp"
+
+namespace corvalo {
+
+namespace {
+
+constexpr double requested_width = 640;
+constexpr double requested_height = 480;
+constexpr int mirror_left_to_right = 1;
+
+#ifdef _WIN32
+constexpr int device_api = cv::CAP_DSHOW;
+#else
+constexpr int device_api = cv::CAP_V4L2;
+#endif
+
+const std::string read_failure = "Could not read the frame: ";
+
+}  // namespace
+
+std::unique_ptr<cv::VideoCapture> Camera::open_default_device() {
+    return std::make_unique<cv::VideoCapture>(0, device_api);
+}
+
+Camera::Camera(std::unique_ptr<cv::VideoCapture> capture) : _cap(std::move(capture)) {
+    if (!_cap) throw ValueError("Camera needs a capture source");
+    _fps = _cap->get(cv::CAP_PROP_FPS);
+    _cap->set(cv::CAP_PROP_FRAME_WIDTH, requested_width);
+    _cap->set(cv::CAP_PROP_FRAME_HEIGHT, requested_height);
+    _width = _cap->get(cv::CAP_PROP_FRAME_WIDTH);
+    _height = _cap->get(cv::CAP_PROP_FRAME_HEIGHT);
+    _frame.store(std::make_shared<const cv::Mat>(_get_frame()));
+    _active = true;
+    _thread = std::thread(&Camera::_update_frame, this);
+}
+
+Camera::~Camera() { close(); }
+
+cv::Mat Camera::read() const {
+    if (_failed.load(std::memory_order_acquire)) throw RuntimeError(_failure);
+    return _frame.load()->clone();
+}
+
+void Camera::close() {
+    _active = false;
+    if (_thread.joinable()) _thread.join();
+    _cap->release();
+}
+
+cv::Mat Camera::_get_frame() {
+    try {
+        cv::Mat image;
+        if (!_cap->read(image) || image.empty()) throw RuntimeError("reading frame unsuccessful");
+        cv::Mat mirrored;
+        cv::flip(image, mirrored, mirror_left_to_right);
+        return mirrored;
+    } catch (const std::exception& error) {
+        // The caught error stays attached as the nested cause.
+        std::throw_with_nested(RuntimeError(read_failure + error.what()));
+    }
+}
+
+void Camera::_update_frame() {
+    while (_active) {
+        try {
+            _frame.store(std::make_shared<const cv::Mat>(_get_frame()));
+        } catch (const std::exception& error) {
+            _failure = error.what();
+            _failed.store(true, std::memory_order_release);
+            return;
+        }
+    }
+    _cap->release();
+}
+
+}  // namespace corvalo

@@ -1,0 +1,159 @@
+#include "tools/camera.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include "core/errors.hpp"
+
+namespace corvalo {
+namespace {
+
+constexpr int video_width = 320;
+constexpr int video_height = 240;
+constexpr int marker_width = 16;
+
+// A short MJPG clip: black frames with a white band along the left edge.
+std::filesystem::path write_clip(int frame_count) {
+    static std::atomic<int> counter{0};
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("corvalo-clip-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".avi");
+    cv::VideoWriter writer(path.string(), cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 30,
+                           cv::Size(video_width, video_height));
+    if (!writer.isOpened()) throw std::runtime_error("cannot write " + path.string());
+    cv::Mat frame(video_height, video_width, CV_8UC3, cv::Scalar(0, 0, 0));
+    cv::rectangle(frame, cv::Rect(0, 0, marker_width, video_height), cv::Scalar(255, 255, 255), cv::FILLED);
+    for (int i = 0; i < frame_count; ++i) writer.write(frame);
+    return path;
+}
+
+// What the camera did with its source, seen from the test.
+struct SourceLog {
+    std::atomic<int> reads{0};
+    std::atomic<int> releases{0};
+};
+
+// A clip as a capture source that records reads and releases; a looping source starts the clip
+// again at its end, as a live camera never runs out of frames.
+class RecordingClip : public cv::VideoCapture {
+public:
+    RecordingClip(const std::filesystem::path& path, std::shared_ptr<SourceLog> log, bool loop)
+        : cv::VideoCapture(path.string(), cv::CAP_FFMPEG), _log(std::move(log)), _loop(loop) {}
+
+    bool read(cv::OutputArray image) override {
+        ++_log->reads;
+        if (cv::VideoCapture::read(image)) return true;
+        if (!_loop || !cv::VideoCapture::isOpened()) return false;
+        cv::VideoCapture::set(cv::CAP_PROP_POS_FRAMES, 0);
+        return cv::VideoCapture::read(image);
+    }
+    void release() override {
+        ++_log->releases;
+        cv::VideoCapture::release();
+    }
+
+private:
+    std::shared_ptr<SourceLog> _log;
+    bool _loop;
+};
+
+class CameraOnClip : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (const auto& path : clips_) std::filesystem::remove(path);
+    }
+    std::unique_ptr<cv::VideoCapture> source(int frame_count, bool loop) {
+        clips_.push_back(write_clip(frame_count));
+        return std::make_unique<RecordingClip>(clips_.back(), log_, loop);
+    }
+    // Reads until the camera reports the failed capture; the clip ends within a few frames.
+    static std::string failure_after_clip_end(const Camera& camera) {
+        for (;;) {
+            try {
+                camera.read();
+            } catch (const RuntimeError& error) {
+                return error.what();
+            }
+            std::this_thread::yield();
+        }
+    }
+
+    std::shared_ptr<SourceLog> log_ = std::make_shared<SourceLog>();
+    std::vector<std::filesystem::path> clips_;
+};
+
+TEST_F(CameraOnClip, ReportsTheSourceSizeAsRealsAndMirrorsFrames) {
+    Camera camera(source(3, true));
+    EXPECT_EQ(camera.width(), 320.0);
+    EXPECT_EQ(camera.height(), 240.0);
+    const cv::Mat frame = camera.read();
+    ASSERT_EQ(frame.size(), cv::Size(video_width, video_height));
+    ASSERT_EQ(frame.type(), CV_8UC3);
+    // The band along the left edge of the clip comes back along the right edge.
+    const int middle_row = video_height / 2;
+    EXPECT_GT(frame.at<cv::Vec3b>(middle_row, video_width - 1)[0], 200);
+    EXPECT_GT(frame.at<cv::Vec3b>(middle_row, video_width - marker_width + 2)[1], 200);
+    EXPECT_LT(frame.at<cv::Vec3b>(middle_row, 0)[2], 50);
+    EXPECT_LT(frame.at<cv::Vec3b>(middle_row, marker_width + 2)[0], 50);
+}
+
+TEST_F(CameraOnClip, ReadGivesIndependentCopies) {
+    Camera camera(source(3, true));
+    cv::Mat first = camera.read();
+    const cv::Mat second = camera.read();
+    ASSERT_EQ(cv::norm(first, second, cv::NORM_INF), 0);  // every frame of the clip is alike
+    first.setTo(cv::Scalar(7, 7, 7));
+    EXPECT_NE(first.data, second.data);
+    EXPECT_GT(cv::norm(first, second, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(camera.read(), second, cv::NORM_INF), 0);
+}
+
+TEST_F(CameraOnClip, CloseStopsTheThreadAndReleasesTheSource) {
+    Camera camera(source(3, true));
+    camera.close();
+    const int reads = log_->reads;
+    EXPECT_GE(log_->releases, 1);
+    EXPECT_NO_THROW(camera.close());
+    EXPECT_EQ(log_->reads, reads);  // joined: nothing reads any more
+}
+
+TEST_F(CameraOnClip, DestroyingARunningCameraStopsItsThread) {
+    {
+        Camera camera(source(3, true));
+        camera.read();
+    }
+    const int reads = log_->reads;
+    EXPECT_GE(log_->releases, 1);
+    EXPECT_EQ(log_->reads, reads);
+}
+
+TEST_F(CameraOnClip, FailedFirstReadFailsConstruction) {
+    std::string message;
+    try {
+        Camera camera(std::make_unique<RecordingClip>("/nonexistent/clip.avi", log_, false));
+    } catch (const RuntimeError& error) {
+        message = error.what();
+        // The read error stays attached as the cause.
+        EXPECT_THROW(std::rethrow_if_nested(error), RuntimeError);
+    }
+    EXPECT_EQ(message, "Could not read the frame: reading frame unsuccessful");
+    EXPECT_EQ(log_->reads, 1);
+    EXPECT_THROW(Camera(nullptr), ValueError);
+}
+
+TEST_F(CameraOnClip, ReadFailsOnceTheCaptureStopped) {
+    Camera camera(source(3, false));
+    EXPECT_EQ(failure_after_clip_end(camera), "Could not read the frame: reading frame unsuccessful");
+    EXPECT_THROW(camera.read(), RuntimeError);  // stays failed, never the last frame again
+    camera.close();
+    EXPECT_GE(log_->releases, 1);
+}
+
+}  // namespace
+}  // namespace corvalo
