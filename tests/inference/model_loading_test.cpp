@@ -51,6 +51,18 @@ TEST(ModelLoading, TruncatedFilesFailNamingTheFile) {
     }
 }
 
+TEST(ModelLoading, UnknownDimensionsFailNamingTheFile) {
+    corvalo::testing::TemporaryDataFolder folder;
+    TinyModel m;
+    const int x = m.tensor({1, -1});
+    const int y = m.tensor({1, -1});
+    m.op(BuiltinOperator::logistic, {x}, {y});
+    m.inputs({x});
+    m.outputs({y});
+    const auto path = m.write(folder.folder());
+    EXPECT_EQ(load_error(path), "Model file " + path + " is truncated or not a valid .tflite model");
+}
+
 TEST(ModelLoading, DamagedOffsetsFailNamingTheFile) {
     CORVALO_REQUIRE_MODEL_FILE(source, "hand/hand_landmark_lite.tflite");
     auto bytes = file_bytes(source);
@@ -120,6 +132,16 @@ std::vector<UnsupportedCase> unsupported_cases() {
         m.inputs({x});
         m.outputs({y});
         cases.push_back({"resize_both_modes", std::move(m), "operator 0 (RESIZE_BILINEAR)", "with both align_corners and half_pixel_centers is not supported"});
+    }
+    {
+        TinyModel m;
+        const int x = m.tensor({1, 4, 4, 1});
+        const int y = m.tensor({1, 1, 1, 1});  // a 3x3 VALID window gives 2x2
+        m.op(conv_2d, {x, m.constant({1, 3, 3, 1}, std::vector<float>(9, 1.0f)), m.constant({1}, {0})}, {y},
+             testing::conv_options(Padding::valid, 1, 1));
+        m.inputs({x});
+        m.outputs({y});
+        cases.push_back({"wrong_output_shape", std::move(m), "operator 0 (CONV_2D)", "has an output shape that does not match its inputs"});
     }
     {
         TinyModel m;
