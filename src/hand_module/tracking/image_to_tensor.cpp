@@ -1,0 +1,72 @@
+#include "hand_module/tracking/image_to_tensor.hpp"
+
+#include <cmath>
+#include <opencv2/imgproc.hpp>
+
+#include "core/errors.hpp"
+
+namespace corvalo::hand_tracking {
+namespace {
+
+struct PixelRegion {
+    float center_x, center_y, width, height, rotation;
+};
+
+PixelRegion letterboxed(PixelRegion region, const TensorSpec& spec, LetterboxPadding& padding) {
+    if (!spec.keep_aspect_ratio) return region;
+    const float tensor_aspect = static_cast<float>(spec.height) / static_cast<float>(spec.width);
+    const float region_aspect = region.height / region.width;
+    if (tensor_aspect > region_aspect) {
+        const float pad = (1.f - region_aspect / tensor_aspect) / 2.f;
+        padding.top = padding.bottom = pad;
+        region.height = region.width * tensor_aspect;
+    } else {
+        const float pad = (1.f - tensor_aspect / region_aspect) / 2.f;
+        padding.left = padding.right = pad;
+        region.width = region.height / tensor_aspect;
+    }
+    return region;
+}
+
+// Maps tensor pixel (u, v) to the frame position centre + R * ((u / W - 1/2) w, (v / H - 1/2) h),
+// with pixel centres at integer positions: the region's corners land on the tensor's corners.
+cv::Matx23d tensor_to_frame(const PixelRegion& r, const TensorSpec& spec) {
+    const double c = std::cos(r.rotation), s = std::sin(r.rotation);
+    const double sx = r.width / spec.width, sy = r.height / spec.height;
+    const double ox = -0.5 * r.width, oy = -0.5 * r.height;
+    return {c * sx, -s * sy, r.center_x + c * ox - s * oy,
+            s * sx, c * sy,  r.center_y + s * ox + c * oy};
+}
+
+}  // namespace
+
+NormalizedRect whole_frame() { return {0.5f, 0.5f, 1.f, 1.f, 0.f}; }
+
+LetterboxPadding image_to_tensor(const cv::Mat& bgr_frame, const NormalizedRect& region, const TensorSpec& spec,
+                                 float* tensor) {
+    if (bgr_frame.empty() || bgr_frame.type() != CV_8UC3) {
+        throw ValueError("The hand tracker needs an 8-bit BGR frame with 3 channels");
+    }
+    const float frame_w = static_cast<float>(bgr_frame.cols);
+    const float frame_h = static_cast<float>(bgr_frame.rows);
+    LetterboxPadding padding;
+    const PixelRegion pixels = letterboxed({region.x_center * frame_w, region.y_center * frame_h,
+                                            region.width * frame_w, region.height * frame_h, region.rotation},
+                                           spec, padding);
+    cv::Mat crop;
+    const int border = spec.border == TensorBorder::zero ? cv::BORDER_CONSTANT : cv::BORDER_REPLICATE;
+    cv::warpAffine(bgr_frame, crop, cv::Mat(tensor_to_frame(pixels, spec)), cv::Size(spec.width, spec.height),
+                   cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, border, cv::Scalar::all(0));
+    constexpr float scale = 1.f / 255.f;
+    for (int y = 0; y < crop.rows; ++y) {
+        const unsigned char* bgr = crop.ptr<unsigned char>(y);
+        for (int x = 0; x < crop.cols; ++x, bgr += 3, tensor += 3) {
+            tensor[0] = bgr[2] * scale;
+            tensor[1] = bgr[1] * scale;
+            tensor[2] = bgr[0] * scale;
+        }
+    }
+    return padding;
+}
+
+}  // namespace corvalo::hand_tracking
