@@ -28,14 +28,16 @@ PixelRegion letterboxed(PixelRegion region, const TensorSpec& spec, LetterboxPad
     return region;
 }
 
-// Maps tensor pixel (u, v) to the frame position centre + R * ((u / W - 1/2) w, (v / H - 1/2) h),
-// with pixel centres at integer positions: the region's corners land on the tensor's corners.
+// Maps tensor pixel (u, v) to the frame, sampling at pixel centres on both sides: the centre of
+// tensor pixel u lies at (u + 1/2) / W of the region, and frame pixel x covers [x, x + 1) of the
+// normalised picture times its width. So a region covering the picture covers exactly its pixels.
 cv::Matx23d tensor_to_frame(const PixelRegion& r, const TensorSpec& spec) {
     const double c = std::cos(r.rotation), s = std::sin(r.rotation);
     const double sx = r.width / spec.width, sy = r.height / spec.height;
-    const double ox = -0.5 * r.width, oy = -0.5 * r.height;
-    return {c * sx, -s * sy, r.center_x + c * ox - s * oy,
-            s * sx, c * sy,  r.center_y + s * ox + c * oy};
+    const double ox = 0.5 * sx - 0.5 * r.width, oy = 0.5 * sy - 0.5 * r.height;
+    const double centre_x = r.center_x - 0.5, centre_y = r.center_y - 0.5;
+    return {c * sx, -s * sy, centre_x + c * ox - s * oy,
+            s * sx, c * sy,  centre_y + s * ox + c * oy};
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ struct TensorSpec {
 };
 
 // Fills `tensor` (height x width x 3 floats, RGB, values in [0, 1]) with the region of the 8-bit
-// BGR frame, sampled bilinearly; pixels outside the frame follow `border`. The frame is unchanged;
+// BGR frame, sampled bilinearly at pixel centres; pixels outside the frame follow `border`. The frame is unchanged;
 // a frame that is empty or not 8-bit with 3 channels is refused with a ValueError.
 // Returns the padding that the letterbox added (zero for a region of the tensor's aspect ratio).
 LetterboxPadding image_to_tensor(const cv::Mat& bgr_frame, const NormalizedRect& region, const TensorSpec& spec,

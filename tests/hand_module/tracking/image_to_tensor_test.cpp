@@ -52,13 +52,18 @@ TEST(ImageToTensor, TallFramePadsLeftAndRight) {
     EXPECT_FLOAT_EQ(tensor.at(5, 5, 1), 1.f);
 }
 
-TEST(ImageToTensor, RegionCornersLandOnTensorCornersWithoutHalfPixelShift) {
-    // A horizontal ramp: pixel x has value 10 x. A tensor of the frame's own size samples it 1:1.
+TEST(ImageToTensor, SamplesAtPixelCentresOfTensorAndFrame) {
+    // A horizontal ramp: pixel x has value 10 x.
     cv::Mat frame(8, 16, CV_8UC3);
     for (int x = 0; x < 16; ++x) frame.col(x).setTo(cv::Scalar::all(10 * x));
-    Tensor tensor(16, 8);
-    image_to_tensor(frame, whole_frame(), {16, 8, true, TensorBorder::replicate}, tensor.values.data());
-    for (int x = 0; x < 16; ++x) EXPECT_NEAR(tensor.at(x, 4, 0), 10.f * x / 255.f, 1e-6f) << x;
+    // At 1:1 tensor pixel x is frame pixel x.
+    Tensor same(16, 8);
+    image_to_tensor(frame, whole_frame(), {16, 8, false, TensorBorder::replicate}, same.values.data());
+    for (int x = 0; x < 16; ++x) EXPECT_NEAR(same.at(x, 4, 0), 10.f * x / 255.f, 1e-6f) << x;
+    // At 2:1 tensor pixel x lies between frame pixels 2x and 2x + 1.
+    Tensor half(8, 4);
+    image_to_tensor(frame, whole_frame(), {8, 4, false, TensorBorder::replicate}, half.values.data());
+    for (int x = 0; x < 8; ++x) EXPECT_NEAR(half.at(x, 2, 0), (20.f * x + 5.f) / 255.f, 1e-6f) << x;
 }
 
 TEST(ImageToTensor, QuarterTurnBringsTheRightHalfToTheTop) {
