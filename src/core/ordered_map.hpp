@@ -3,6 +3,7 @@
 // place. Look-ups are linear: the maps it serves hold a handful of entries.
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -18,6 +19,12 @@ public:
     using value_type = std::pair<Key, Value>;
     using iterator = typename std::vector<value_type>::iterator;
     using const_iterator = typename std::vector<value_type>::const_iterator;
+
+    OrderedMap() = default;
+    // The entries in the given order; a repeated key keeps its first place and its last value.
+    OrderedMap(std::initializer_list<value_type> entries) {
+        for (const auto& [key, value] : entries) insert_or_assign(key, value);
+    }
 
     iterator begin() { return entries_.begin(); }
     iterator end() { return entries_.end(); }
