@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "inference/constant_folding.hpp"
 #include "inference/tensor_buffers.hpp"
 #include "inference/tflite_model.hpp"
 
@@ -12,7 +13,9 @@ namespace corvalo::inference {
 class Concatenation {
 public:
     // Checks the operator's shapes and axis; fails with RuntimeError naming the operator.
-    Concatenation(const TfliteModel& model, std::size_t operator_index, TensorBuffers& buffers);
+    // The model's constants and the buffers must outlive this object.
+    Concatenation(const TfliteModel& model, const FoldedConstants& constants, std::size_t operator_index,
+                  TensorBuffers& buffers);
     void run();
 
 private:

@@ -65,7 +65,7 @@ struct ModelRunner::Impl {
             if (!planned.subgraph_operators.empty()) {
                 stage.subgraph = std::make_unique<XnnpackSubgraph>(model, constants, planned.subgraph_operators, buffers, pool.get());
             }
-            for (std::size_t index : planned.outside_operators) stage.outside.emplace_back(model, index, buffers);
+            for (std::size_t index : planned.outside_operators) stage.outside.emplace_back(model, constants, index, buffers);
             stages.push_back(std::move(stage));
         }
     }

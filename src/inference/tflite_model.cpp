@@ -209,6 +209,17 @@ void check_tensor_indices(const std::vector<int>& indices, std::size_t tensor_co
     }
 }
 
+// Dimensions must be known and the tensor small enough to hold in memory.
+void check_shape(const std::vector<int>& shape) {
+    constexpr std::int64_t largest_tensor = std::int64_t{1} << 31;
+    std::int64_t count = 1;
+    for (int dimension : shape) {
+        if (dimension < 0) throw FormatError();
+        count *= dimension;
+        if (count > largest_tensor) throw FormatError();
+    }
+}
+
 TfliteModel read_model(const std::vector<std::uint8_t>& file, const std::string& path) {
     if (file.size() < 8 || std::string(file.begin() + 4, file.begin() + 8) != "TFL3") throw FormatError();
     flatbuffers::Verifier::Options verifier_options;
@@ -230,6 +241,7 @@ TfliteModel read_model(const std::vector<std::uint8_t>& file, const std::string&
         Tensor tensor;
         tensor.name = table.string(tensor_field::name);
         tensor.shape = table.numbers<int>(tensor_field::shape);
+        check_shape(tensor.shape);
         tensor.type = static_cast<TensorType>(table.scalar<std::int8_t>(tensor_field::type, 0));
         const auto buffer_index = table.scalar<std::uint32_t>(tensor_field::buffer, 0);
         if (buffer_index >= buffers.size() && buffer_index != 0) throw FormatError();

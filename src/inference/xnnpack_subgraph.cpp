@@ -191,6 +191,38 @@ private:
         }
     }
 
+    // Output size of a sliding window along one dimension, by TensorFlow's SAME or VALID rule.
+    int window_output(Padding padding, int in_size, int stride, int kernel, int dilation) const {
+        if (padding == Padding::same) return (in_size + stride - 1) / stride;
+        const int extent = (kernel - 1) * dilation + 1;
+        if (in_size < extent) throw fail("has a window larger than its input");
+        return (in_size - extent) / stride + 1;
+    }
+
+    // XNNPACK writes what the inputs give, so the model's declared output shape must match it.
+    void expect_output(const Operator& op, const std::vector<int>& shape) const {
+        if (tensor(op.outputs[0]).shape != shape) throw fail("has an output shape that does not match its inputs");
+    }
+
+    // NHWC output of a sliding window over the operator's input.
+    void expect_window_output(const Operator& op, int kernel_h, int kernel_w, int channels) const {
+        const auto& input = tensor(op.inputs[0]).shape;
+        const auto& o = op.options;
+        expect_output(op, {input[0], window_output(o.padding, input[1], o.stride_h, kernel_h, o.dilation_h),
+                           window_output(o.padding, input[2], o.stride_w, kernel_w, o.dilation_w), channels});
+    }
+
+    // Shape of two shapes broadcast against each other, aligned at their last dimension.
+    std::vector<int> broadcast_shape(std::vector<int> a, std::vector<int> b) const {
+        if (a.size() < b.size()) std::swap(a, b);
+        for (std::size_t i = 0; i < b.size(); ++i) {
+            int& target = a[a.size() - b.size() + i];
+            if (b[i] != target && b[i] != 1 && target != 1) throw fail("has inputs that cannot be broadcast together");
+            target = target == 1 ? b[i] : target;
+        }
+        return a;
+    }
+
     // The bias input, or zeros when the operator has none.
     std::uint32_t bias(const Operator& op, std::size_t channels) {
         if (op.inputs.size() > 2 && op.inputs[2] >= 0) {
@@ -213,6 +245,7 @@ private:
         }
         constant(op.inputs[1]);
         const auto groups = static_cast<std::uint32_t>(input_channels / filter[3]);
+        expect_window_output(op, filter[1], filter[2], filter[0]);
         const auto [min, max] = range(options.activation);
         const auto bias_id = bias(op, static_cast<std::size_t>(filter[0]));
         check(xnn_define_convolution_2d(subgraph_, 0, 0, 0, 0, filter[1], filter[2], options.stride_h, options.stride_w,
@@ -238,6 +271,7 @@ private:
             throw fail("has a depth multiplier that does not match its filter");
         }
         constant(op.inputs[1]);
+        expect_window_output(op, filter[1], filter[2], filter[3]);
         const auto [min, max] = range(options.activation);
         const auto bias_id = bias(op, static_cast<std::size_t>(filter[3]));
         check(xnn_define_depthwise_convolution_2d(subgraph_, 0, 0, 0, 0, filter[1], filter[2], options.stride_h,
@@ -249,6 +283,7 @@ private:
 
     void add(const Operator& op) {
         require(op, 2, 2);
+        expect_output(op, broadcast_shape(tensor(op.inputs[0]).shape, tensor(op.inputs[1]).shape));
         const auto [min, max] = range(op.options.activation);
         check(xnn_define_add2(subgraph_, min, max, value(op.inputs[0]), value(op.inputs[1]), value(op.outputs[0]), 0),
               "define the addition");
@@ -260,6 +295,7 @@ private:
         const auto& options = op.options;
         check_window(options);
         if (options.filter_w < 1 || options.filter_h < 1) throw fail("has a pooling window below 1");
+        expect_window_output(op, options.filter_h, options.filter_w, tensor(op.inputs[0]).shape[3]);
         const auto [min, max] = range(options.activation);
         check(xnn_define_max_pooling_2d(subgraph_, 0, 0, 0, 0, options.filter_h, options.filter_w, options.stride_h,
                                         options.stride_w, 1, 1, min, max, value(op.inputs[0]), value(op.outputs[0]),
@@ -277,6 +313,7 @@ private:
             throw fail("is supported over the height and width axes only");
         }
         const auto& input = tensor(op.inputs[0]).shape;
+        expect_output(op, op.options.keep_dims ? std::vector<int>{input[0], 1, 1, input[3]} : std::vector<int>{input[0], input[3]});
         const auto input_id = value(op.inputs[0]);
         const auto min = -std::numeric_limits<float>::infinity();
         const auto max = std::numeric_limits<float>::infinity();
@@ -304,17 +341,26 @@ private:
         if (input.empty() || weights[1] <= 0 || element_count(tensor(op.inputs[0])) % static_cast<std::size_t>(weights[1]) != 0) {
             throw fail("has weights that do not match its input");
         }
+        // The input is read as rows of `in` values; the output keeps the input's leading dimensions
+        // only with keep_num_dims.
+        if (options.keep_num_dims) {
+            if (input.back() != weights[1]) throw fail("has weights that do not match its input");
+            auto shape = input;
+            shape.back() = weights[0];
+            expect_output(op, shape);
+        } else {
+            expect_output(op, {static_cast<int>(element_count(tensor(op.inputs[0])) / weights[1]), weights[0]});
+        }
         const auto [min, max] = range(options.activation);
         const auto bias_id = bias(op, static_cast<std::size_t>(weights[0]));
-        // Like the file's operator, an input of other than two dimensions is read as rows of `in` values.
-        const bool keeps_shape = input.size() == tensor(op.outputs[0]).shape.size() && input.back() == weights[1];
         check(xnn_define_fully_connected(subgraph_, min, max, value(op.inputs[0]), value(op.inputs[1]), bias_id,
-                                         value(op.outputs[0]), keeps_shape ? 0 : XNN_FLAG_TENSORFLOW_RESHAPE_2D),
+                                         value(op.outputs[0]), options.keep_num_dims ? 0 : XNN_FLAG_TENSORFLOW_RESHAPE_2D),
               "define the fully connected layer");
     }
 
     void logistic(const Operator& op) {
         require(op, 1, 1);
+        expect_output(op, tensor(op.inputs[0]).shape);
         check(xnn_define_sigmoid(subgraph_, value(op.inputs[0]), value(op.outputs[0]), 0), "define the logistic");
     }
 
@@ -328,6 +374,7 @@ private:
             if (slope_shape[d] != 1) throw fail("is supported with per-channel slopes only");
         }
         if (slope_shape.empty() || slope_shape.back() != channels) throw fail("has slopes that do not match its channels");
+        expect_output(op, tensor(op.inputs[0]).shape);
         const auto slope = owned_weight(constant(op.inputs[1]));
         check(xnn_define_prelu(subgraph_, value(op.inputs[0]), slope, value(op.outputs[0]), 0), "define the PReLU");
     }
@@ -338,11 +385,14 @@ private:
         const auto paddings = int_constant(op.inputs[1], 2 * rank);
         std::vector<std::size_t> before(rank);
         std::vector<std::size_t> after(rank);
+        auto padded = tensor(op.inputs[0]).shape;
         for (std::size_t d = 0; d < rank; ++d) {
             if (paddings[2 * d] < 0 || paddings[2 * d + 1] < 0) throw fail("has a negative padding");
             before[d] = static_cast<std::size_t>(paddings[2 * d]);
             after[d] = static_cast<std::size_t>(paddings[2 * d + 1]);
+            padded[d] += paddings[2 * d] + paddings[2 * d + 1];
         }
+        expect_output(op, padded);
         check(xnn_define_static_constant_pad(subgraph_, before.data(), after.data(), 0.0f, value(op.inputs[0]),
                                              value(op.outputs[0]), 0),
               "define the padding");
@@ -362,10 +412,9 @@ private:
         require(op, 2, 2);
         require_rank(op.inputs[0], 4);
         const auto size = int_constant(op.inputs[1], 2);
-        const auto& output = tensor(op.outputs[0]).shape;
-        if (output.size() != 4 || size[0] != output[1] || size[1] != output[2] || size[0] < 1 || size[1] < 1) {
-            throw fail("has a size that does not match its output");
-        }
+        if (size[0] < 1 || size[1] < 1) throw fail("has a size below 1");
+        const auto& input = tensor(op.inputs[0]).shape;
+        expect_output(op, {input[0], size[0], size[1], input[3]});
         const auto& options = op.options;
         if (options.align_corners && options.half_pixel_centers) throw fail("with both align_corners and half_pixel_centers is not supported");
         std::uint32_t flags = 0;
@@ -380,7 +429,9 @@ private:
         require(op, 1, 1);
         require_rank(op.inputs[0], 4);
         const int block = op.options.block_size;
-        if (block < 1 || tensor(op.inputs[0]).shape[3] % (block * block) != 0) throw fail("has a block size that does not divide its channels");
+        const auto& input = tensor(op.inputs[0]).shape;
+        if (block < 1 || input[3] % (block * block) != 0) throw fail("has a block size that does not divide its channels");
+        expect_output(op, {input[0], input[1] * block, input[2] * block, input[3] / (block * block)});
         check(xnn_define_depth_to_space(subgraph_, value(op.inputs[0]), value(op.outputs[0]), static_cast<std::uint32_t>(block), 0),
               "define the depth to space");
     }
