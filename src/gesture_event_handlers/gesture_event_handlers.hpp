@@ -1,0 +1,75 @@
+#pragma once
+// GestureEventHandlers: turns (handler name, function name) pairs into trigger functions, creating
+// the handler objects on first request and sharing them for the rest of the run.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+
+#include "core/ordered_map.hpp"
+#include "core/trigger_function.hpp"
+
+namespace corvalo {
+
+class View;
+class GestureEventHandlers;
+
+// The mode-change callback: a mode name, or none for the successor of the current mode.
+using ModeChangeMethod = std::function<void(const std::optional<std::string>&)>;
+
+// Turns a function name into the trigger function of one handler; may create handler objects.
+using HandlerFactory = std::function<TriggerFunction(GestureEventHandlers&, const std::string& function_name)>;
+
+// Handler name -> its factory, in table order.
+using HandlerTable = OrderedMap<std::string, HandlerFactory>;
+
+class GestureEventHandlers {
+public:
+    // The system's handlers, one line each in gesture_event_handlers.cpp.
+    static HandlerTable standard_handlers();
+
+    // Keeps the callback and the view (not owned; null where no handler draws). Creates no handler
+    // object.
+    GestureEventHandlers(ModeChangeMethod mode_change_method, View* view, HandlerTable handlers = standard_handlers());
+    GestureEventHandlers(const GestureEventHandlers&) = delete;
+    GestureEventHandlers& operator=(const GestureEventHandlers&) = delete;
+
+    // The trigger function for the pair. An unknown handler name fails with RuntimeError
+    // "Attempt to get an undefined event handler:" followed by the name, creating nothing.
+    TriggerFunction get_handler_func(const std::string& handler_name, const std::string& function_name);
+
+    // For factories: the one object of type T of this registry, made by `create` on the first request
+    // (create may ask for the objects it needs first). A failed creation leaves it absent.
+    template <typename T, typename Create>
+    T& handler_object(Create create) {
+        if (auto found = _objects.find(std::type_index(typeid(T))); found != _objects.end()) {
+            return *static_cast<T*>(found->second.get());
+        }
+        std::shared_ptr<T> object = create();
+        _objects.emplace(std::type_index(typeid(T)), object);
+        return *object;
+    }
+
+    View* view() const { return _view; }
+    const ModeChangeMethod& mode_change_method() const { return _mode_change_method; }
+
+private:
+    View* _view;
+    ModeChangeMethod _mode_change_method;
+    std::map<std::type_index, std::shared_ptr<void>> _objects;
+    HandlerTable _handlers;
+};
+
+// The failure of a function name that a handler does not offer: RuntimeError
+// "Attempt to get an undefined event handler function:" + function name + " from " + handler name.
+[[noreturn]] void throw_undefined_handler_function(const std::string& function_name, const std::string& handler_name);
+
+// "ModeChange": the function name is a mode name; gives a function without arguments requesting it.
+TriggerFunction _get_mode_change_func(GestureEventHandlers& handlers, const std::string& function_name);
+// "IterativeModeChange": the function name is ignored; gives the mode-change callback itself.
+TriggerFunction _get_mode_iterative_change_func(GestureEventHandlers& handlers, const std::string& function_name);
+
+}  // namespace corvalo

@@ -1,0 +1,32 @@
+#include "gesture_loader/gesture_loader.hpp"
+
+#include <algorithm>
+
+#include "core/errors.hpp"
+
+namespace corvalo {
+
+ModuleTable GestureLoader::standard_modules() {
+    // One entry per module kind, added with the kind itself: {"hand", module_factory<HandModule>()},
+    // then "body" (BodyModule) and "head" (HeadModule).
+    return ModuleTable{};
+}
+
+GestureLoader::GestureLoader(ModuleTable modules)
+    : _gestures(GestureEditor().get_all_data()), _modules(std::move(modules)) {}
+
+void GestureLoader::add_gestures_to_model(Model& model, const std::set<std::string>& gesture_names) const {
+    for (const auto& gesture_name : gesture_names) {
+        for (const auto& [module_name, definitions] : _gestures) {
+            const auto definition = definitions.find(gesture_name);
+            if (definition == definitions.end()) continue;
+            const auto held = model.get_module_names();
+            if (std::ranges::find(held, module_name) == held.end()) {
+                model.add_module(module_name, _modules.at(module_name)());
+            }
+            model.add_gesture(module_name, gesture_name, definition->second);
+        }
+    }
+}
+
+}  // namespace corvalo
