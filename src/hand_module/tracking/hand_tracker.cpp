@@ -1,5 +1,8 @@
 #include "hand_module/tracking/hand_tracker.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/errors.hpp"
 #include "hand_module/tracking/hand_roi.hpp"
 #include "hand_module/tracking/rect_association.hpp"
@@ -8,6 +11,12 @@ namespace corvalo::hand_tracking {
 namespace {
 
 constexpr float min_association_similarity = 0.5f;
+
+bool all_finite(const HandLandmarks& landmarks) {
+    return std::all_of(landmarks.begin(), landmarks.end(), [](const Landmark& l) {
+        return std::isfinite(l.x) && std::isfinite(l.y) && std::isfinite(l.z);
+    });
+}
 
 }  // namespace
 
@@ -39,7 +48,7 @@ std::vector<TrackedHand> HandTracker::process(const cv::Mat& bgr_frame) {
     tracked_regions_.clear();
     for (const NormalizedRect& region : regions) {
         HandEstimate estimate = landmark_estimator_->estimate(bgr_frame, region);
-        if (!(estimate.presence > options_.min_tracking_confidence)) continue;
+        if (!(estimate.presence > options_.min_tracking_confidence) || !all_finite(estimate.landmarks)) continue;
         tracked_regions_.push_back(hand_landmarks_to_roi(estimate.landmarks, frame));
         hands.push_back({estimate.landmarks, std::move(estimate.handedness), estimate.handedness_score, region});
     }

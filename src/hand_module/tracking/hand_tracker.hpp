@@ -35,7 +35,8 @@ public:
 
     // The hands in this 8-bit BGR frame (unchanged), in the order MediaPipe gives them: hands from
     // new palm detections first, then tracked hands. Hands whose presence is not above
-    // min_tracking_confidence are left out and not tracked further.
+    // min_tracking_confidence, or whose landmarks are not all finite, are left out and not tracked
+    // further.
     std::vector<TrackedHand> process(const cv::Mat& bgr_frame);
 
     // Forgets the tracked hands: the next frame is searched from scratch.

@@ -2,6 +2,7 @@
 // which hands are kept.
 #include "hand_module/tracking/hand_tracker.hpp"
 
+#include <cmath>
 #include <deque>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@ namespace {
 struct Script {
     std::vector<std::vector<Detection>> palms_per_call;  // the last entry repeats
     std::deque<float> presences;                       // one per estimate; 0.9 when empty
+    bool broken_landmarks = false;                     // the model gives NaN for one point
     int detect_calls = 0;
     std::vector<NormalizedRect> estimated_regions;
 };
@@ -46,6 +48,7 @@ public:
                                      region.y_center - along * region.height / 2.f, 0.f};
         }
         estimate.landmarks[0] = {region.x_center, region.y_center + region.height / 4.f, 0.f};
+        if (script_.broken_landmarks) estimate.landmarks[20].z = std::nanf("");
         estimate.presence = 0.9f;
         if (!script_.presences.empty()) {
             estimate.presence = script_.presences.front();
@@ -72,7 +75,7 @@ struct Fixture {
     HandTracker tracker;
     cv::Mat frame{480, 640, CV_8UC3, cv::Scalar::all(0)};
     explicit Fixture(int max_hands, std::vector<std::vector<Detection>> palms)
-        : script{std::move(palms), {}, 0, {}},
+        : script{std::move(palms), {}, false, 0, {}},
           tracker(std::make_unique<ScriptedPalmDetector>(script), std::make_unique<ScriptedEstimator>(script),
                   {max_hands, 0.5f, 0.5f}) {}
 };
@@ -136,6 +139,15 @@ TEST(HandTracker, PresenceMustExceedTheTrackingConfidence) {
     f.script.presences = {0.5f, 0.5001f};
     EXPECT_TRUE(f.tracker.process(f.frame).empty());
     EXPECT_EQ(f.tracker.process(f.frame).size(), 1u);
+}
+
+TEST(HandTracker, HandWithNonFiniteLandmarksIsDroppedAndSearchedAgain) {
+    Fixture f(1, {{palm_at(0.3f, 0.5f)}});
+    f.script.broken_landmarks = true;
+    EXPECT_TRUE(f.tracker.process(f.frame).empty());
+    f.script.broken_landmarks = false;
+    EXPECT_EQ(f.tracker.process(f.frame).size(), 1u);
+    EXPECT_TRUE(f.tracker.detection_ran());
 }
 
 TEST(HandTracker, ResetForgetsTrackedHands) {
