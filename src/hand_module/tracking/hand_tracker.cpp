@@ -18,6 +18,12 @@ bool all_finite(const HandLandmarks& landmarks) {
     });
 }
 
+// A crop with a finite centre and rotation and a positive size.
+bool usable(const NormalizedRect& r) {
+    return std::isfinite(r.x_center) && std::isfinite(r.y_center) && std::isfinite(r.rotation) && r.width > 0.f &&
+           r.height > 0.f && std::isfinite(r.width) && std::isfinite(r.height);
+}
+
 }  // namespace
 
 HandTracker::HandTracker(std::unique_ptr<PalmDetector> palm_detector,
@@ -33,7 +39,10 @@ std::vector<NormalizedRect> HandTracker::detected_regions(const cv::Mat& bgr_fra
         palms.resize(static_cast<std::size_t>(options_.max_num_hands));
     }
     std::vector<NormalizedRect> regions;
-    for (const Detection& palm : palms) regions.push_back(palm_detection_to_roi(palm, frame));
+    for (const Detection& palm : palms) {
+        const NormalizedRect region = palm_detection_to_roi(palm, frame);
+        if (usable(region)) regions.push_back(region);
+    }
     return regions;
 }
 
@@ -49,7 +58,8 @@ std::vector<TrackedHand> HandTracker::process(const cv::Mat& bgr_frame) {
     for (const NormalizedRect& region : regions) {
         HandEstimate estimate = landmark_estimator_->estimate(bgr_frame, region);
         if (!(estimate.presence > options_.min_tracking_confidence) || !all_finite(estimate.landmarks)) continue;
-        tracked_regions_.push_back(hand_landmarks_to_roi(estimate.landmarks, frame));
+        const NormalizedRect next_region = hand_landmarks_to_roi(estimate.landmarks, frame);
+        if (usable(next_region)) tracked_regions_.push_back(next_region);
         hands.push_back({estimate.landmarks, std::move(estimate.handedness), estimate.handedness_score, region});
     }
     return hands;

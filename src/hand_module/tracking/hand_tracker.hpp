@@ -36,7 +36,7 @@ public:
     // The hands in this 8-bit BGR frame (unchanged), in the order MediaPipe gives them: hands from
     // new palm detections first, then tracked hands. Hands whose presence is not above
     // min_tracking_confidence, or whose landmarks are not all finite, are left out and not tracked
-    // further.
+    // further; a crop without a finite centre and a positive size is skipped.
     std::vector<TrackedHand> process(const cv::Mat& bgr_frame);
 
     // Forgets the tracked hands: the next frame is searched from scratch.

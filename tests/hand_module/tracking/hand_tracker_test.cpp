@@ -150,6 +150,18 @@ TEST(HandTracker, HandWithNonFiniteLandmarksIsDroppedAndSearchedAgain) {
     EXPECT_TRUE(f.tracker.detection_ran());
 }
 
+TEST(HandTracker, PalmsWithoutAUsableCropAreSkipped) {
+    Detection broken = palm_at(0.5f, 0.5f);
+    broken.xmin = std::nanf("");
+    Detection empty = palm_at(0.7f, 0.5f);
+    empty.width = empty.height = 0.f;
+    Fixture f(3, {{broken, empty, palm_at(0.2f, 0.5f, 0.5f)}});
+    const auto hands = f.tracker.process(f.frame);
+    ASSERT_EQ(hands.size(), 1u);
+    EXPECT_NEAR(hands[0].region.x_center, 0.2f, 0.01f);
+    EXPECT_EQ(f.script.estimated_regions.size(), 1u);
+}
+
 TEST(HandTracker, ResetForgetsTrackedHands) {
     Fixture f(1, {{palm_at(0.3f, 0.5f)}});
     f.tracker.process(f.frame);
