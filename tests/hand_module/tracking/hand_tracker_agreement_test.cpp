@@ -1,4 +1,5 @@
 // The tracker with MediaPipe's models against MediaPipe's own landmarks on real pictures.
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -13,7 +14,14 @@ namespace {
 
 using corvalo::testing::ReferencePicture;
 
-constexpr double max_mean_error = 0.015;  // of the picture's larger side, per hand
+constexpr double max_mean_error = 0.015;    // of the picture's larger side, per hand
+constexpr double max_mean_depth_error = 0.015;  // in MediaPipe's depth units (about those of x)
+
+double mean_depth_error(const HandLandmarks& a, const HandLandmarks& b) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i) sum += std::abs(a[i].z - b[i].z);
+    return sum / static_cast<double>(a.size());
+}
 
 std::filesystem::path model_folder() { return std::filesystem::path(CORVALO_BINARY_DIR) / "data/ml_models/hand"; }
 
@@ -57,9 +65,11 @@ TEST(HandTrackerAgreement, LandmarksHandednessAndCountMatchMediaPipeOnEveryPictu
             const TrackedHand& hand = found[static_cast<std::size_t>(match[r])];
             const double error = corvalo::testing::mean_landmark_error(picture.hands[r].landmarks, hand.landmarks,
                                                                        frame.cols, frame.rows);
-            std::printf("agreement %-55s hand %zu %-5s %.3f mean error %.3f%% of larger side\n", name.c_str(), r,
-                        hand.handedness.c_str(), hand.handedness_score, 100.0 * error);
+            const double depth_error = mean_depth_error(picture.hands[r].landmarks, hand.landmarks);
+            std::printf("agreement %-55s hand %zu %-5s %.3f mean error %.3f%% of larger side, depth %.5f\n",
+                        name.c_str(), r, hand.handedness.c_str(), hand.handedness_score, 100.0 * error, depth_error);
             EXPECT_LT(error, max_mean_error) << name << " hand " << r;
+            EXPECT_LT(depth_error, max_mean_depth_error) << name << " hand " << r;
             EXPECT_EQ(hand.handedness, picture.hands[r].handedness) << name << " hand " << r;
             ++hands_compared;
         }
