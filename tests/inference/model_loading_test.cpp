@@ -145,6 +145,15 @@ std::vector<UnsupportedCase> unsupported_cases() {
     }
     {
         TinyModel m;
+        const int x = m.tensor({1, 2});
+        const int y = m.tensor({1, 2});
+        m.op(add, {x, m.constant({2}, {1.0f})}, {y});
+        m.inputs({x});
+        m.outputs({y});
+        cases.push_back({"short_constant", std::move(m), "", "constant t1 does not fill its shape"});
+    }
+    {
+        TinyModel m;
         const int x = m.tensor({1, 4}, TensorType::int8);
         const int y = m.tensor({1, 4}, TensorType::int8);
         m.op(logistic, {x}, {y});
