@@ -146,8 +146,9 @@ std::vector<UnsupportedCase> unsupported_cases() {
     {
         TinyModel m;
         const int x = m.tensor({1, 2});
+        const int one_value = m.constant({2}, {1.0f});
         const int y = m.tensor({1, 2});
-        m.op(add, {x, m.constant({2}, {1.0f})}, {y});
+        m.op(add, {x, one_value}, {y});
         m.inputs({x});
         m.outputs({y});
         cases.push_back({"short_constant", std::move(m), "", "constant t1 does not fill its shape"});
