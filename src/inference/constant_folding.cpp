@@ -113,6 +113,9 @@ FoldedConstants::FoldedConstants(const TfliteModel& model)
     for (std::size_t t = 0; t < model.tensors.size(); ++t) {
         const auto& tensor = model.tensors[t];
         if (tensor.type == TensorType::float32 && !tensor.data.empty() && !tensor.has_sparsity) {
+            if (tensor.data.size() != element_count(tensor.shape) * sizeof(float)) {
+                throw RuntimeError("Model file " + model.path + ": constant " + tensor.name + " does not fill its shape");
+            }
             values_[t] = stored_floats(tensor);
         }
     }

@@ -24,7 +24,7 @@ std::vector<T> densify(const std::vector<int>& shape, const SparsityParameters& 
 class FoldedConstants {
 public:
     // Fails with RuntimeError naming the model file and the operator for a DEQUANTIZE or DENSIFY
-    // that cannot be folded.
+    // that cannot be folded, and naming the tensor for a constant whose data does not fill its shape.
     explicit FoldedConstants(const TfliteModel& model);
 
     // Contents of a float constant tensor, or nullptr for a tensor computed at run time.

@@ -27,6 +27,8 @@ struct ExecutionPlan {
 
 // Puts each operator in the earliest stage its inputs allow, so that a model whose outside
 // operators only gather its final results has a single subgraph. Folded operators are left out.
+// Fails with RuntimeError naming the model file for an operator that reads a tensor before any
+// operator writes it or writes a tensor twice, and for an output that nothing computes.
 ExecutionPlan plan_execution(const TfliteModel& model, const FoldedConstants& constants);
 
 }  // namespace corvalo::inference

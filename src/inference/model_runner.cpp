@@ -57,9 +57,6 @@ struct ModelRunner::Impl {
         initialize_xnnpack();
         pool.reset(pthreadpool_create(static_cast<std::size_t>(thread_count)));
         if (!pool) throw RuntimeError("Cannot start " + std::to_string(thread_count) + " inference threads");
-        for (int output : model.outputs) {
-            if (constants.find(output) != nullptr) throw RuntimeError("Model file " + model_path + ": output is a constant");
-        }
         for (const auto& planned : plan.stages) {
             Stage stage;
             if (!planned.subgraph_operators.empty()) {

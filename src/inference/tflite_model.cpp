@@ -211,7 +211,7 @@ void check_tensor_indices(const std::vector<int>& indices, std::size_t tensor_co
 
 // Dimensions must be known and the tensor small enough to hold in memory.
 void check_shape(const std::vector<int>& shape) {
-    constexpr std::int64_t largest_tensor = std::int64_t{1} << 31;
+    constexpr std::int64_t largest_tensor = std::int64_t{1} << 28;
     std::int64_t count = 1;
     for (int dimension : shape) {
         if (dimension < 0) throw FormatError();

@@ -1,9 +1,11 @@
 #include "inference/xnnpack_subgraph.hpp"
 
-#include <cmath>
 #include <limits>
 #include <memory>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/errors.hpp"
 
@@ -129,10 +131,21 @@ private:
         return id;
     }
 
-    std::uint32_t owned_weight(std::vector<float> data) {
-        owner_.owned_weights_.push_back(std::move(data));
-        const auto& stored = owner_.owned_weights_.back();
-        return internal_value({stored.size()}, stored.data());
+    // A static value on a copy kept by the subgraph, with the slack XNNPACK may read past the end
+    // of an operand that it reads at run time rather than packing.
+    std::uint32_t owned_weight(const std::vector<float>& data, const std::vector<std::size_t>& dims) {
+        constexpr std::size_t slack = (XNN_EXTRA_BYTES + sizeof(float) - 1) / sizeof(float);
+        auto& stored = owner_.owned_weights_.emplace_back(data);
+        stored.resize(data.size() + slack, 0.0f);
+        return internal_value(dims, stored.data());
+    }
+    std::uint32_t owned_weight(const std::vector<float>& data) { return owned_weight(data, {data.size()}); }
+
+    // An elementwise operand: a computed tensor, or a constant on a copy with slack.
+    std::uint32_t operand(int tensor_index) {
+        const auto* data = constants_.find(tensor_index);
+        if (data == nullptr) return value(tensor_index);
+        return owned_weight(*data, dimensions(tensor(tensor_index)));
     }
 
     static std::vector<std::size_t> dimensions(const Tensor& tensor) {
@@ -285,7 +298,7 @@ private:
         require(op, 2, 2);
         expect_output(op, broadcast_shape(tensor(op.inputs[0]).shape, tensor(op.inputs[1]).shape));
         const auto [min, max] = range(op.options.activation);
-        check(xnn_define_add2(subgraph_, min, max, value(op.inputs[0]), value(op.inputs[1]), value(op.outputs[0]), 0),
+        check(xnn_define_add2(subgraph_, min, max, operand(op.inputs[0]), operand(op.inputs[1]), value(op.outputs[0]), 0),
               "define the addition");
     }
 

@@ -145,6 +145,37 @@ std::vector<UnsupportedCase> unsupported_cases() {
     }
     {
         TinyModel m;
+        const int x = m.tensor({1, 2});
+        const int one_value = m.constant({2}, {1.0f});
+        const int y = m.tensor({1, 2});
+        m.op(add, {x, one_value}, {y});
+        m.inputs({x});
+        m.outputs({y});
+        cases.push_back({"short_constant", std::move(m), "", "constant t1 does not fill its shape"});
+    }
+    {
+        TinyModel m;
+        const int x = m.tensor({1, 4});
+        const int later = m.tensor({1, 4});
+        const int y = m.tensor({1, 4});
+        m.op(add, {x, later}, {y});
+        m.op(logistic, {x}, {later});
+        m.inputs({x});
+        m.outputs({y});
+        cases.push_back({"operators_out_of_order", std::move(m), "operator 0 (ADD)", "reads a tensor no earlier operator writes"});
+    }
+    {
+        TinyModel m;
+        const int x = m.tensor({1, 4});
+        const int y = m.tensor({1, 4});
+        const int never_written = m.tensor({1, 4});
+        m.op(logistic, {x}, {y});
+        m.inputs({x});
+        m.outputs({y, never_written});
+        cases.push_back({"output_not_computed", std::move(m), "", "output t2 is not computed"});
+    }
+    {
+        TinyModel m;
         const int x = m.tensor({1, 4}, TensorType::int8);
         const int y = m.tensor({1, 4}, TensorType::int8);
         m.op(logistic, {x}, {y});
