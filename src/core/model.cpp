@@ -1,6 +1,7 @@
 #include "core/model.hpp"
 
 #include <exception>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -38,7 +39,7 @@ void Model::_thread_updating_modules(GestureSet& new_gestures, RawData& frame_da
         std::shared_ptr<Module> module;
         RawData frame_data;
         GestureSet new_gestures;
-        std::string error;
+        std::optional<std::string> error;  // some error kinds carry no message
     };
     std::vector<ModuleWork> all_work(_modules.size());
     // jthreads join on the way out too, should starting a later worker fail.
@@ -67,8 +68,8 @@ void Model::_thread_updating_modules(GestureSet& new_gestures, RawData& frame_da
     for (auto& thread : all_threads) thread.join();
 
     for (const auto& work : all_work) {
-        if (!work.error.empty()) {
-            _diagnostics << "Error while updating the " << work.module_name << " module: " << work.error << '\n';
+        if (work.error) {
+            _diagnostics << "Error while updating the " << work.module_name << " module: " << *work.error << '\n';
         }
     }
     for (const auto& work : all_work) new_gestures.insert(work.new_gestures.begin(), work.new_gestures.end());

@@ -164,6 +164,17 @@ TEST_F(FramePass, AFailingWorkerLosesOnlyItsOwnGestures) {
     EXPECT_EQ(tap->held().size(), 2u) << "the module runs again in later frames";
 }
 
+TEST_F(FramePass, AWorkerErrorWithoutMessageIsStillReported) {
+    struct SilentDetector : LandmarkDetector {};  // the base get_raw_data: NotImplementedError
+    ModuleKind kind = testing::fake_module_kind(std::make_shared<testing::FakeScene>());
+    kind.landmark_detector_class = [] { return std::make_unique<SilentDetector>(); };
+    model.add_module("head", std::make_shared<Module>(kind));
+    add_fake_module("hand", {"Left"});
+    model.add_gesture("head", "smile", {{"s", true}});
+    EXPECT_NO_THROW(model.process_frame(frame));
+    EXPECT_NE(diagnostics.str().find("head module"), std::string::npos) << diagnostics.str();
+}
+
 TEST_F(FramePass, WithOneModuleAnErrorEndsTheFrame) {
     auto hands = add_fake_module("hand", {"Left", "Right"});
     model.add_gesture("hand", "pinch", {{"a", true}});

@@ -1,0 +1,214 @@
+#include "mode_controller/mode_controller.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/errors.hpp"
+#include "support/fake_event_classes.hpp"
+#include "support/fake_recognition.hpp"
+#include "support/temporary_data_folder.hpp"
+
+namespace corvalo {
+namespace {
+
+using testing::EventJournal;
+using testing::FakeClickEvent;
+using Lines = std::vector<std::string>;
+
+class ModeControllerTest : public ::testing::Test {
+protected:
+    testing::TemporaryDataFolder folder;
+    Model model;
+    std::shared_ptr<testing::FakeScene> hands = std::make_shared<testing::FakeScene>();
+    std::shared_ptr<EventJournal> journal = std::make_shared<EventJournal>();
+    int modules_created = 0;
+    Json definitions = Json::parse(R"({
+        "tap": {"type": "ClickPressEvent", "args": {"gesture_type": "pinch", "label": "tap"},
+                "bodypart_names_to_type": {"Left": "hand"}, "triggers": {}},
+        "grab": {"type": "ClickPressEvent", "args": {"gesture_type": "fist", "label": "grab"},
+                 "bodypart_names_to_type": {"Left": "hand"}, "triggers": {"release": ["ModeChange", "C"]}},
+        "point": {"type": "ClickPressEvent", "args": {"gesture_type": "point", "label": "point"},
+                  "bodypart_names_to_type": {"Left": "hand"}, "triggers": {"click": ["IterativeModeChange", ""]}},
+        "broken": {"type": "NoSuchEvent", "args": {}, "bodypart_names_to_type": {}, "triggers": {}}
+    })");
+    Json modes = Json::parse(R"({
+        "modes": {"A": ["tap", "grab"], "B": ["tap", "point"], "C": ["point"], "E": [], "F": ["tap", "broken"],
+                  "G": ["grab", "tap"]},
+        "iteration_order": {"A": "B", "B": "C", "C": "A", "G": "G"},
+        "default": "A"
+    })");
+
+    void SetUp() override {
+        folder.write("gestures.json", R"({"hand": {"pinch": {"a": true}, "fist": {"f": true}, "point": {"p": true}}})");
+    }
+
+    ClassTables tables() {
+        ClassTables tables;
+        tables.event_classes = {{"ClickPressEvent", FakeClickEvent::event_class(journal)}};
+        tables.modules = {{"hand", [this] {
+                               ++modules_created;
+                               testing::FakeKindOptions options;
+                               options.tracker_names = {"Left"};
+                               return std::make_shared<Module>(testing::fake_module_kind(hands, options));
+                           }}};
+        return tables;
+    }
+
+    std::unique_ptr<ModeController> start() {
+        return std::make_unique<ModeController>(model, nullptr, modes, definitions, tables());
+    }
+
+    void frame(std::map<std::string, bool> seen) {
+        hands->show("Left", std::move(seen));
+        model.process_frame(cv::Mat(2, 2, CV_8UC3));
+    }
+
+    // The journal lines written since the last call.
+    Lines news() {
+        Lines lines(journal->lines.begin() + static_cast<std::ptrdiff_t>(seen_), journal->lines.end());
+        seen_ = journal->lines.size();
+        return lines;
+    }
+
+private:
+    std::size_t seen_ = 0;
+};
+
+TEST_F(ModeControllerTest, StartsWithTheDefaultModesEvents) {
+    auto controller = start();
+    EXPECT_EQ(news(), (Lines{"grab#1 built", "tap#2 built"}));
+    EXPECT_EQ(modules_created, 1);
+}
+
+TEST_F(ModeControllerTest, ASwitchTouchesOnlyTheDifference) {
+    auto controller = start();
+    frame({{"a", true}, {"f", false}, {"p", false}});
+    news();
+    controller->set_next_mode("B");
+    controller->change_mode_if_needed();
+    auto lines = news();
+    std::sort(lines.begin() + 1, lines.end());
+    EXPECT_EQ(lines, (Lines{"point#3 built", "grab#1 force_deactivate", "point#3 told pinch@Left"}))
+        << "grab leaves once, tap stays, point is new and told of the live pinch";
+    frame({{"a", true}, {"f", false}, {"p", false}});
+    EXPECT_EQ(news(), (Lines{})) << "tap kept its state: it does not click again";
+}
+
+TEST_F(ModeControllerTest, TwoRequestsWithoutANameMoveOneStep) {
+    auto controller = start();
+    controller->set_next_mode();
+    controller->set_next_mode();
+    controller->change_mode_if_needed();
+    news();
+    controller->set_next_mode();
+    controller->change_mode_if_needed();
+    EXPECT_EQ(news(), (Lines{"tap#2 force_deactivate"})) << "B to C: only tap leaves";
+}
+
+TEST_F(ModeControllerTest, ARequestMadeDuringASwitchIsCarriedOutAtTheNextPass) {
+    auto controller = start();
+    frame({{"a", false}, {"f", true}, {"p", false}});
+    news();
+    controller->set_next_mode("B");
+    controller->change_mode_if_needed();
+    EXPECT_EQ(news(), (Lines{"point#3 built", "grab#1 force_deactivate", "point#3 told fist@Left"}))
+        << "grab's release asks for C";
+    controller->change_mode_if_needed();
+    EXPECT_EQ(news(), (Lines{"tap#2 force_deactivate"})) << "then B to C";
+    controller->change_mode_if_needed();
+    EXPECT_EQ(news(), (Lines{}));
+}
+
+TEST_F(ModeControllerTest, RequestsThatChangeNothing) {
+    auto controller = start();
+    news();
+    controller->set_next_mode("A");
+    controller->change_mode_if_needed();
+    controller->set_next_mode("B");
+    controller->set_next_mode("A");
+    controller->change_mode_if_needed();
+    EXPECT_EQ(news(), (Lines{}));
+    controller->set_next_mode("G");
+    controller->change_mode_if_needed();
+    EXPECT_EQ(news(), (Lines{})) << "a mode with the same events switches nothing";
+    controller->set_next_mode();
+    controller->change_mode_if_needed();
+    EXPECT_EQ(news(), (Lines{})) << "G follows itself";
+}
+
+TEST_F(ModeControllerTest, AnUnknownModeFailsAtTheNextPassAndChangesNothing) {
+    auto controller = start();
+    news();
+    controller->set_next_mode("Z");
+    try {
+        controller->change_mode_if_needed();
+        FAIL() << "switched to an unknown mode";
+    } catch (const MissingKeyError& error) {
+        EXPECT_EQ(error.key(), "Z");
+    }
+    EXPECT_EQ(news(), (Lines{}));
+    controller->set_next_mode();
+    controller->change_mode_if_needed();
+    EXPECT_EQ(news(), (Lines{"point#3 built", "grab#1 force_deactivate"})) << "A is still current";
+}
+
+TEST_F(ModeControllerTest, AFailedBuildKeepsTheCurrentModeAndItsEvents) {
+    auto controller = start();
+    news();
+    controller->set_next_mode("F");
+    EXPECT_THROW(controller->change_mode_if_needed(), RuntimeError);
+    EXPECT_EQ(news(), (Lines{}));
+    controller->set_next_mode();
+    controller->change_mode_if_needed();
+    EXPECT_EQ(news(), (Lines{"point#3 built", "grab#1 force_deactivate"}));
+}
+
+TEST_F(ModeControllerTest, AnEmptyModeDropsEverythingAndComingBackRebuilds) {
+    auto controller = start();
+    controller->set_next_mode("E");
+    controller->change_mode_if_needed();
+    EXPECT_TRUE(model.get_module_names().empty());
+    controller->set_next_mode("A");
+    controller->change_mode_if_needed();
+    EXPECT_EQ(modules_created, 2);
+    EXPECT_EQ(journal->events_built, 4);
+}
+
+TEST_F(ModeControllerTest, CloseRemovesTheCurrentEventsAndForgetsAPendingRequest) {
+    auto controller = start();
+    news();
+    controller->set_next_mode("B");
+    controller->close();
+    auto lines = news();
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (Lines{"grab#1 force_deactivate", "tap#2 force_deactivate"}));
+    EXPECT_TRUE(model.get_module_names().empty());
+}
+
+TEST_F(ModeControllerTest, BadModeTables) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {R"({"iteration_order": {}, "default": "A"})", "modes"},
+        {R"({"modes": {"A": []}, "default": "A"})", "iteration_order"},
+        {R"({"modes": {"A": []}, "iteration_order": {}})", "default"},
+        {R"({"modes": {"A": []}, "iteration_order": {}, "default": "B"})", "B"},
+    };
+    for (const auto& [table, key] : cases) {
+        modes = Json::parse(table);
+        try {
+            start();
+            ADD_FAILURE() << table << " was accepted";
+        } catch (const MissingKeyError& error) {
+            EXPECT_EQ(error.key(), key);
+        }
+    }
+    modes = Json::parse(R"({"modes": {"A": []}, "iteration_order": {}, "default": "A"})");
+    auto controller = start();
+    try {
+        controller->set_next_mode();
+        FAIL() << "a mode without successor was accepted";
+    } catch (const MissingKeyError& error) {
+        EXPECT_EQ(error.key(), "A");
+    }
+}
+
+}  // namespace
+}  // namespace corvalo
