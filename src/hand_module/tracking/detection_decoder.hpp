@@ -9,6 +9,7 @@
 
 namespace corvalo::hand_tracking {
 
+// Defaults: the palm detector's.
 struct DetectionDecoderOptions {
     int coords_per_box = 18;  // x, y, w, h, then the keypoints' x and y
     int keypoint_count = 7;
