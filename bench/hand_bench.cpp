@@ -1,4 +1,5 @@
-// Speed of the hand tracker's stages and frames on a 640 x 480 camera frame with one hand.
+// Speed of the hand tracker's stages and frames on a 640 x 480 camera frame with one hand. The
+// stage benchmarks include the frame's conversion to float RGB, which a tracked frame makes once.
 #include <filesystem>
 
 #include <benchmark/benchmark.h>
@@ -7,6 +8,7 @@
 
 #include "hand_module/tracking/hand_roi.hpp"
 #include "hand_module/tracking/hand_tracker.hpp"
+#include "hand_module/tracking/image_to_tensor.hpp"
 
 namespace corvalo::hand_tracking {
 namespace {
@@ -23,20 +25,26 @@ cv::Mat camera_frame() {
 
 int threads(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 
+// The frame's one conversion to float RGB per processed frame.
+void BM_FrameConversion(benchmark::State& state) {
+    const cv::Mat frame = camera_frame();
+    for (auto _ : state) benchmark::DoNotOptimize(normalized_rgb(frame));
+}
+
 void BM_PalmDetection(benchmark::State& state) {
     PalmDetectionModel model((model_folder / "palm_detection_full.tflite").string(), threads(state), 0.5f);
     const cv::Mat frame = camera_frame();
-    for (auto _ : state) benchmark::DoNotOptimize(model.detect(frame));
+    for (auto _ : state) benchmark::DoNotOptimize(model.detect(normalized_rgb(frame)));
 }
 
 void BM_HandLandmark(benchmark::State& state) {
     PalmDetectionModel palm((model_folder / "palm_detection_full.tflite").string(), 1, 0.5f);
     HandLandmarkModel model((model_folder / "hand_landmark_full.tflite").string(), threads(state));
     const cv::Mat frame = camera_frame();
-    const auto palms = palm.detect(frame);
+    const auto palms = palm.detect(normalized_rgb(frame));
     if (palms.empty()) return state.SkipWithError("no palm in the benchmark frame");
     const NormalizedRect region = palm_detection_to_roi(palms[0], {frame.cols, frame.rows});
-    for (auto _ : state) benchmark::DoNotOptimize(model.estimate(frame, region));
+    for (auto _ : state) benchmark::DoNotOptimize(model.estimate(normalized_rgb(frame), region));
 }
 
 // One hand tracked from the previous frame: landmarks only.
@@ -62,6 +70,7 @@ void BM_DetectionFrame(benchmark::State& state) {
     }
 }
 
+BENCHMARK(BM_FrameConversion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PalmDetection)->ArgName("threads")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HandLandmark)->ArgName("threads")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrackedFrame)->ArgName("threads")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);

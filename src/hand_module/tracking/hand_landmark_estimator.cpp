@@ -23,8 +23,8 @@ HandLandmarkModel::HandLandmarkModel(const std::string& model_path, int thread_c
 
 HandLandmarkModel::~HandLandmarkModel() = default;
 
-HandEstimate HandLandmarkModel::estimate(const cv::Mat& bgr_frame, const NormalizedRect& region) {
-    image_to_tensor(bgr_frame, region, crop_input, runner_->input(0));
+HandEstimate HandLandmarkModel::estimate(const cv::Mat& rgb_picture, const NormalizedRect& region) {
+    image_to_tensor(rgb_picture, region, crop_input, runner_->input(0));
     runner_->run();
     HandEstimate estimate;
     estimate.landmarks = project_landmarks(decode_landmarks(runner_->output(landmarks_output), landmark_decoding), region);

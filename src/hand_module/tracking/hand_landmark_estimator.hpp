@@ -26,8 +26,8 @@ struct HandEstimate {
 class HandLandmarkEstimator {
 public:
     virtual ~HandLandmarkEstimator() = default;
-    // The hand in `region` of the 8-bit BGR frame.
-    virtual HandEstimate estimate(const cv::Mat& bgr_frame, const NormalizedRect& region) = 0;
+    // The hand in `region` of a normalized_rgb picture.
+    virtual HandEstimate estimate(const cv::Mat& rgb_picture, const NormalizedRect& region) = 0;
 };
 
 // MediaPipe's full hand landmark model: the region sampled into 224 x 224 RGB with replicated
@@ -39,7 +39,7 @@ public:
     HandLandmarkModel(const std::string& model_path, int thread_count);
     ~HandLandmarkModel() override;
 
-    HandEstimate estimate(const cv::Mat& bgr_frame, const NormalizedRect& region) override;
+    HandEstimate estimate(const cv::Mat& rgb_picture, const NormalizedRect& region) override;
 
 private:
     std::unique_ptr<inference::ModelRunner> runner_;

@@ -5,6 +5,7 @@
 
 #include "core/errors.hpp"
 #include "hand_module/tracking/hand_roi.hpp"
+#include "hand_module/tracking/image_to_tensor.hpp"
 #include "hand_module/tracking/rect_association.hpp"
 
 namespace corvalo::hand_tracking {
@@ -33,8 +34,8 @@ HandTracker::HandTracker(std::unique_ptr<PalmDetector> palm_detector,
     if (options_.max_num_hands < 1) throw ValueError("The hand tracker needs max_num_hands of at least 1");
 }
 
-std::vector<NormalizedRect> HandTracker::detected_regions(const cv::Mat& bgr_frame, FrameSize frame) {
-    std::vector<Detection> palms = palm_detector_->detect(bgr_frame);
+std::vector<NormalizedRect> HandTracker::detected_regions(const cv::Mat& rgb_picture, FrameSize frame) {
+    std::vector<Detection> palms = palm_detector_->detect(rgb_picture);
     if (palms.size() > static_cast<std::size_t>(options_.max_num_hands)) {
         palms.resize(static_cast<std::size_t>(options_.max_num_hands));
     }
@@ -47,16 +48,17 @@ std::vector<NormalizedRect> HandTracker::detected_regions(const cv::Mat& bgr_fra
 }
 
 std::vector<TrackedHand> HandTracker::process(const cv::Mat& bgr_frame) {
+    const cv::Mat rgb_picture = normalized_rgb(bgr_frame);
     const FrameSize frame{bgr_frame.cols, bgr_frame.rows};
     detection_ran_ = tracked_regions_.size() < static_cast<std::size_t>(options_.max_num_hands);
     const std::vector<NormalizedRect> detected =
-        detection_ran_ ? detected_regions(bgr_frame, frame) : std::vector<NormalizedRect>{};
+        detection_ran_ ? detected_regions(rgb_picture, frame) : std::vector<NormalizedRect>{};
     const std::vector<NormalizedRect> regions = associate_rects(detected, tracked_regions_, min_association_similarity);
 
     std::vector<TrackedHand> hands;
     tracked_regions_.clear();
     for (const NormalizedRect& region : regions) {
-        HandEstimate estimate = landmark_estimator_->estimate(bgr_frame, region);
+        HandEstimate estimate = landmark_estimator_->estimate(rgb_picture, region);
         if (!(estimate.presence > options_.min_tracking_confidence) || !all_finite(estimate.landmarks)) continue;
         const NormalizedRect next_region = hand_landmarks_to_roi(estimate.landmarks, frame);
         if (usable(next_region)) tracked_regions_.push_back(next_region);

@@ -33,10 +33,11 @@ public:
     HandTracker(std::unique_ptr<PalmDetector> palm_detector, std::unique_ptr<HandLandmarkEstimator> landmark_estimator,
                 const HandTrackerOptions& options);
 
-    // The hands in this 8-bit BGR frame (unchanged), in the order MediaPipe gives them: hands from
-    // new palm detections first, then tracked hands. Hands whose presence is not above
-    // min_tracking_confidence, or whose landmarks are not all finite, are left out and not tracked
-    // further; a crop without a finite centre and a positive size is skipped.
+    // The hands in this 8-bit BGR frame (unchanged; refused with ValueError when it is empty or not
+    // 8-bit with 3 channels), in the order MediaPipe gives them: hands from new palm detections
+    // first, then tracked hands. Hands whose presence is not above min_tracking_confidence, or whose
+    // landmarks are not all finite, are left out and not tracked further; a crop without a finite
+    // centre and a positive size is skipped.
     std::vector<TrackedHand> process(const cv::Mat& bgr_frame);
 
     // Forgets the tracked hands: the next frame is searched from scratch.
@@ -46,7 +47,7 @@ public:
     bool detection_ran() const { return detection_ran_; }
 
 private:
-    std::vector<NormalizedRect> detected_regions(const cv::Mat& bgr_frame, FrameSize frame);
+    std::vector<NormalizedRect> detected_regions(const cv::Mat& rgb_picture, FrameSize frame);
 
     std::unique_ptr<PalmDetector> palm_detector_;
     std::unique_ptr<HandLandmarkEstimator> landmark_estimator_;

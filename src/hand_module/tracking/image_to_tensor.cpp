@@ -44,30 +44,31 @@ cv::Matx23d tensor_to_frame(const PixelRegion& r, const TensorSpec& spec) {
 
 NormalizedRect whole_frame() { return {0.5f, 0.5f, 1.f, 1.f, 0.f}; }
 
-LetterboxPadding image_to_tensor(const cv::Mat& bgr_frame, const NormalizedRect& region, const TensorSpec& spec,
-                                 float* tensor) {
+cv::Mat normalized_rgb(const cv::Mat& bgr_frame) {
     if (bgr_frame.empty() || bgr_frame.type() != CV_8UC3) {
         throw ValueError("The hand tracker needs an 8-bit BGR frame with 3 channels");
     }
-    const float frame_w = static_cast<float>(bgr_frame.cols);
-    const float frame_h = static_cast<float>(bgr_frame.rows);
+    cv::Mat rgb;
+    cv::cvtColor(bgr_frame, rgb, cv::COLOR_BGR2RGB);
+    rgb.convertTo(rgb, CV_32FC3, 1.0 / 255.0);
+    return rgb;
+}
+
+LetterboxPadding image_to_tensor(const cv::Mat& rgb_picture, const NormalizedRect& region, const TensorSpec& spec,
+                                 float* tensor) {
+    if (rgb_picture.empty() || rgb_picture.type() != CV_32FC3) {
+        throw ValueError("Tensors are sampled from a float RGB picture with 3 channels");
+    }
+    const float frame_w = static_cast<float>(rgb_picture.cols);
+    const float frame_h = static_cast<float>(rgb_picture.rows);
     LetterboxPadding padding;
     const PixelRegion pixels = letterboxed({region.x_center * frame_w, region.y_center * frame_h,
                                             region.width * frame_w, region.height * frame_h, region.rotation},
                                            spec, padding);
-    cv::Mat crop;
+    cv::Mat output(spec.height, spec.width, CV_32FC3, tensor);
     const int border = spec.border == TensorBorder::zero ? cv::BORDER_CONSTANT : cv::BORDER_REPLICATE;
-    cv::warpAffine(bgr_frame, crop, cv::Mat(tensor_to_frame(pixels, spec)), cv::Size(spec.width, spec.height),
+    cv::warpAffine(rgb_picture, output, cv::Mat(tensor_to_frame(pixels, spec)), output.size(),
                    cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, border, cv::Scalar::all(0));
-    constexpr float scale = 1.f / 255.f;
-    for (int y = 0; y < crop.rows; ++y) {
-        const unsigned char* bgr = crop.ptr<unsigned char>(y);
-        for (int x = 0; x < crop.cols; ++x, bgr += 3, tensor += 3) {
-            tensor[0] = bgr[2] * scale;
-            tensor[1] = bgr[1] * scale;
-            tensor[2] = bgr[0] * scale;
-        }
-    }
     return padding;
 }
 

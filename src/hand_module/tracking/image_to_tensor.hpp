@@ -1,5 +1,5 @@
 #pragma once
-// Samples a rotated region of a BGR frame into a float RGB tensor, as the detectors expect it.
+// Samples a rotated region of a frame into a float RGB tensor, as the detectors expect it.
 
 #include <opencv2/core.hpp>
 
@@ -18,11 +18,16 @@ struct TensorSpec {
     TensorBorder border = TensorBorder::replicate;
 };
 
-// Fills `tensor` (height x width x 3 floats, RGB, values in [0, 1]) with the region of the 8-bit
-// BGR frame, sampled bilinearly at pixel centres; pixels outside the frame follow `border`. The frame is unchanged;
-// a frame that is empty or not 8-bit with 3 channels is refused with a ValueError.
-// Returns the padding that the letterbox added (zero for a region of the tensor's aspect ratio).
-LetterboxPadding image_to_tensor(const cv::Mat& bgr_frame, const NormalizedRect& region, const TensorSpec& spec,
+// The 8-bit BGR frame as float RGB in [0, 1] (CV_32FC3), the picture the tensors are sampled
+// from. The frame is unchanged; one that is empty or not 8-bit with 3 channels is refused with a
+// ValueError.
+cv::Mat normalized_rgb(const cv::Mat& bgr_frame);
+
+// Fills `tensor` (height x width x 3 floats) with the region of a normalized_rgb picture, sampled
+// bilinearly at pixel centres without rounding; pixels outside the picture follow `border` (0 for
+// zero). Fails with ValueError for a picture that is not CV_32FC3. Returns the padding that the
+// letterbox added (zero for a region of the tensor's aspect ratio).
+LetterboxPadding image_to_tensor(const cv::Mat& rgb_picture, const NormalizedRect& region, const TensorSpec& spec,
                                  float* tensor);
 
 // The region covering the whole frame, unrotated.

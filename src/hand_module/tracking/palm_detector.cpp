@@ -25,8 +25,8 @@ PalmDetectionModel::PalmDetectionModel(const std::string& model_path, int thread
 
 PalmDetectionModel::~PalmDetectionModel() = default;
 
-std::vector<Detection> PalmDetectionModel::detect(const cv::Mat& bgr_frame) {
-    const LetterboxPadding padding = image_to_tensor(bgr_frame, whole_frame(), palm_input, runner_->input(0));
+std::vector<Detection> PalmDetectionModel::detect(const cv::Mat& rgb_picture) {
+    const LetterboxPadding padding = image_to_tensor(rgb_picture, whole_frame(), palm_input, runner_->input(0));
     runner_->run();
     std::vector<Detection> palms = weighted_non_max_suppression(
         decode_detections(runner_->output(0), runner_->output(1), anchors_, decoder_), min_suppression_threshold);

@@ -21,8 +21,8 @@ namespace corvalo::hand_tracking {
 class PalmDetector {
 public:
     virtual ~PalmDetector() = default;
-    // Palms found in the 8-bit BGR frame, in frame-normalised units, best score first.
-    virtual std::vector<Detection> detect(const cv::Mat& bgr_frame) = 0;
+    // Palms found in a normalized_rgb picture, in frame-normalised units, best score first.
+    virtual std::vector<Detection> detect(const cv::Mat& rgb_picture) = 0;
 };
 
 // MediaPipe's full palm detection model: the frame letterboxed into 192 x 192 RGB with zero
@@ -34,7 +34,7 @@ public:
     PalmDetectionModel(const std::string& model_path, int thread_count, float min_score);
     ~PalmDetectionModel() override;
 
-    std::vector<Detection> detect(const cv::Mat& bgr_frame) override;
+    std::vector<Detection> detect(const cv::Mat& rgb_picture) override;
 
 private:
     std::unique_ptr<inference::ModelRunner> runner_;
