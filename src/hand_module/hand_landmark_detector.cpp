@@ -14,17 +14,15 @@ namespace {
 OrderedMap<int, std::string> hand_landmark_table() {
     OrderedMap<int, std::string> table;
     const std::pair<int, const char*> rows[] = {
-        {4, "thumb_tip"},      {8, "index_tip"},      {12, "middle_tip"},     {16, "ring_tip"},
-        {20, "pinky_tip"},     {2, "thumb_base"},     {5, "index_base"},      {9, "middle_base"},
-        {13, "ring_base"},     {17, "pinky_base"},    {0, "wrist"},           {3, "thumb_upperj"},
-        {7, "index_upperj"},   {11, "middle_upperj"}, {15, "ring_upperj"},    {19, "pinky_upperj"}};
+        {4, "thumb_tip"},    {8, "index_tip"},      {12, "middle_tip"},  {16, "ring_tip"},
+        {20, "pinky_tip"},   {2, "thumb_base"},     {5, "index_base"},   {9, "middle_base"},
+        {13, "ring_base"},   {17, "pinky_base"},    {0, "wrist"},        {3, "thumb_upperj"},
+        {7, "index_upperj"}, {11, "middle_upperj"}, {15, "ring_upperj"}, {19, "pinky_upperj"}};
     for (const auto& [index, name] : rows) table.insert_or_assign(index, name);
     return table;
 }
 
-int inference_threads() {
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
-}
+int inference_threads() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)); }
 
 hand_tracking::HandTrackerOptions options_from_config() {
     hand_tracking::HandTrackerOptions options;

@@ -30,14 +30,17 @@ double dist(const Coordinates& x, const Coordinates& y) {
 const OrderedMap<std::string, HandPosition::Calculator>& HandPosition::_get_primitives_calculators() {
     static const OrderedMap<std::string, Calculator> calculators = [] {
         OrderedMap<std::string, Calculator> map;
-        map.insert_or_assign("palm_facing_camera", [](const HandPosition& p) { return p._calculate_palm_facing_camera(); });
+        map.insert_or_assign("palm_facing_camera",
+                             [](const HandPosition& p) { return p._calculate_palm_facing_camera(); });
         map.insert_or_assign("hand_closed", [](const HandPosition& p) { return p._calculate_hand_closed(); });
         for (const char* digit : {"index", "middle", "ring"}) {
             map.insert_or_assign(std::string(digit) + "_pulldown",
                                  [digit](const HandPosition& p) { return p._calculate_pulldown(digit); });
         }
-        map.insert_or_assign("index_scissor", [](const HandPosition& p) { return p._calculate_scissor("index", "middle_tip"); });
-        map.insert_or_assign("thumb_scissor", [](const HandPosition& p) { return p._calculate_scissor("thumb", "index_base"); });
+        map.insert_or_assign("index_scissor",
+                             [](const HandPosition& p) { return p._calculate_scissor("index", "middle_tip"); });
+        map.insert_or_assign("thumb_scissor",
+                             [](const HandPosition& p) { return p._calculate_scissor("thumb", "index_base"); });
         const char* digits[] = {"thumb", "index", "middle", "ring", "pinky"};
         for (const char* digit : digits) {
             map.insert_or_assign(std::string(digit) + "_folded",

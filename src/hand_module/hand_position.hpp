@@ -23,7 +23,8 @@ public:
     // landmarks, computes every used primitive (all 22 when `used_primitives` is none); a used name
     // that is not a hand primitive fails with RuntimeError "Attempth to calculate an invalid
     // primitive for the Hand mosule: " and the name.
-    HandPosition(std::shared_ptr<const BodypartData> raw_hand_data, const UsedPrimitives& used_primitives = std::nullopt);
+    HandPosition(std::shared_ptr<const BodypartData> raw_hand_data,
+                 const UsedPrimitives& used_primitives = std::nullopt);
 
     // None without landmarks (for any name); otherwise the state, computed on first request, with
     // the invalid-primitive error for a name that is not a hand primitive.

@@ -53,7 +53,8 @@ TEST(CorvaloLandmarks, PrintsEachPictureWithItsHandsUnderTheirLabels) {
     EXPECT_EQ(first.at("width"), 800);
     EXPECT_EQ(first.at("height"), 600);
     const auto pictures = corvalo::testing::reference_pictures(testdata);
-    const auto reference = std::find_if(pictures.begin(), pictures.end(), [&](const auto& p) { return p.image == two_hands; });
+    const auto reference =
+        std::find_if(pictures.begin(), pictures.end(), [&](const auto& p) { return p.image == two_hands; });
     ASSERT_NE(reference, pictures.end());
     ASSERT_EQ(first.at("raw_data").size(), reference->hands.size());
     for (const auto& hand : reference->hands) {

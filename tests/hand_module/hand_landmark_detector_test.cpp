@@ -69,9 +69,9 @@ HandLandmarkDetector detector_seeing(std::deque<HandEstimate> hands) {
 }
 
 const std::vector<std::string> stored_order = {
-    "thumb_tip",    "index_tip",    "middle_tip",    "ring_tip",    "pinky_tip",    "thumb_base",
-    "index_base",   "middle_base",  "ring_base",     "pinky_base",  "wrist",        "thumb_upperj",
-    "index_upperj", "middle_upperj", "ring_upperj",  "pinky_upperj", "palm_center", "palm_normal"};
+    "thumb_tip",    "index_tip",     "middle_tip",  "ring_tip",     "pinky_tip",   "thumb_base",
+    "index_base",   "middle_base",   "ring_base",   "pinky_base",   "wrist",       "thumb_upperj",
+    "index_upperj", "middle_upperj", "ring_upperj", "pinky_upperj", "palm_center", "palm_normal"};
 
 std::vector<std::string> names_of(const BodypartData& data) {
     std::vector<std::string> names;

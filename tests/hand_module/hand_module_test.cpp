@@ -25,7 +25,8 @@ const fs::path installed_models = fs::path(CORVALO_BINARY_DIR) / "data/ml_models
 
 std::string hand_config(const std::string& max_num_hands = "2", const std::string& queue = "30") {
     return R"({"modules": {"hand": {"min_detection_confidence": 0.5, "min_tracking_confidence": 0.5,
-        "max_num_hands": )" + max_num_hands + R"(, "gestures_max_pos_queue": )" + queue + R"(,
+        "max_num_hands": )" +
+           max_num_hands + R"(, "gestures_max_pos_queue": )" + queue + R"(,
         "position_pinch_sensitivity": 0.25, "position_scissor_sensitivity": 0.25,
         "position_threshold_distance": 0.05}}})";
 }
@@ -55,7 +56,8 @@ TEST_F(HandModuleTest, KindNamesTheHandClassesAndBothHands) {
 TEST_F(HandModuleTest, MissingModelFileStopsTheModuleNamingTheFile) {
     fs::remove(folder.folder() / "ml_models/hand");
     fs::create_directories(folder.folder() / "ml_models/hand");
-    fs::copy_file(installed_models / "hand_landmark_full.tflite", folder.folder() / "ml_models/hand/hand_landmark_full.tflite");
+    fs::copy_file(installed_models / "hand_landmark_full.tflite",
+                  folder.folder() / "ml_models/hand/hand_landmark_full.tflite");
     try {
         HandModule module;
         ADD_FAILURE() << "no error";

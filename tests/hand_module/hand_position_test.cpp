@@ -24,13 +24,24 @@ const std::string hand_config = R"({"modules": {"hand": {
 // wrist, index_base and pinky_base form a 5-5-6 triangle of 1/32 units: palm scalar P = 0.5 and
 // fold threshold T = 1.1 x 0.1875 = 0.20625. palm_center is (0.5, 0.6875, 0).
 Landmarks open_hand() {
-    return {{"wrist", {0.5, 0.75, 0}},           {"palm_center", {0.5, 0.6875, 0}},
+    return {{"wrist", {0.5, 0.75, 0}},
+            {"palm_center", {0.5, 0.6875, 0}},
             {"palm_normal", {0.5, 0.6875, -0.01}},
-            {"thumb_base", {0.375, 0.6875, 0}},   {"thumb_upperj", {0.3125, 0.625, 0}}, {"thumb_tip", {0.25, 0.5625, 0}},
-            {"index_base", {0.40625, 0.625, 0}},  {"index_upperj", {0.40625, 0.375, 0}}, {"index_tip", {0.40625, 0.3125, 0}},
-            {"middle_base", {0.5, 0.625, 0}},     {"middle_upperj", {0.5, 0.375, 0}},   {"middle_tip", {0.5, 0.3125, 0}},
-            {"ring_base", {0.546875, 0.625, 0}},  {"ring_upperj", {0.546875, 0.375, 0}}, {"ring_tip", {0.546875, 0.25, 0}},
-            {"pinky_base", {0.59375, 0.625, 0}},  {"pinky_upperj", {0.59375, 0.4375, 0}}, {"pinky_tip", {0.59375, 0.375, 0}}};
+            {"thumb_base", {0.375, 0.6875, 0}},
+            {"thumb_upperj", {0.3125, 0.625, 0}},
+            {"thumb_tip", {0.25, 0.5625, 0}},
+            {"index_base", {0.40625, 0.625, 0}},
+            {"index_upperj", {0.40625, 0.375, 0}},
+            {"index_tip", {0.40625, 0.3125, 0}},
+            {"middle_base", {0.5, 0.625, 0}},
+            {"middle_upperj", {0.5, 0.375, 0}},
+            {"middle_tip", {0.5, 0.3125, 0}},
+            {"ring_base", {0.546875, 0.625, 0}},
+            {"ring_upperj", {0.546875, 0.375, 0}},
+            {"ring_tip", {0.546875, 0.25, 0}},
+            {"pinky_base", {0.59375, 0.625, 0}},
+            {"pinky_upperj", {0.59375, 0.4375, 0}},
+            {"pinky_tip", {0.59375, 0.375, 0}}};
 }
 
 std::shared_ptr<const BodypartData> bodypart(const Landmarks& landmarks) {
@@ -97,12 +108,18 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"thumb_scissor_ratio_below", "thumb_scissor", {{"thumb_tip", {0.46875, 0.625, 0}}}, true},
         RuleCase{"thumb_scissor_depth_counts", "thumb_scissor", {{"thumb_tip", {0.40625, 0.625, 0.125}}}, false},
         // folded: d(tip, pc) < d(base, pc), or d(pc, tip) < T = 0.20625
-        RuleCase{"folded_tip_as_far_as_a_far_base", "ring_folded",
-                 {{"ring_base", {0.5, 0.4375, 0}}, {"ring_tip", {0.75, 0.6875, 0}}}, false},
-        RuleCase{"folded_tip_nearer_than_a_far_base", "ring_folded",
-                 {{"ring_base", {0.5, 0.4375, 0}}, {"ring_tip", {0.7421875, 0.6875, 0}}}, true},
-        RuleCase{"folded_depth_counts", "ring_folded",
-                 {{"ring_base", {0.5, 0.4375, 0}}, {"ring_tip", {0.5, 0.6875, -0.25}}}, false},
+        RuleCase{"folded_tip_as_far_as_a_far_base",
+                 "ring_folded",
+                 {{"ring_base", {0.5, 0.4375, 0}}, {"ring_tip", {0.75, 0.6875, 0}}},
+                 false},
+        RuleCase{"folded_tip_nearer_than_a_far_base",
+                 "ring_folded",
+                 {{"ring_base", {0.5, 0.4375, 0}}, {"ring_tip", {0.7421875, 0.6875, 0}}},
+                 true},
+        RuleCase{"folded_depth_counts",
+                 "ring_folded",
+                 {{"ring_base", {0.5, 0.4375, 0}}, {"ring_tip", {0.5, 0.6875, -0.25}}},
+                 false},
         RuleCase{"folded_within_threshold", "index_folded", {{"index_tip", {0.5, 0.484375, 0}}}, true},
         RuleCase{"folded_just_beyond_threshold", "index_folded", {{"index_tip", {0.5, 0.4765625, 0}}}, false},
         RuleCase{"thumb_folded_into_palm", "thumb_folded", {{"thumb_tip", {0.5, 0.65625, 0}}}, true},
@@ -120,9 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"pinky_pinched", "pinky_pinched", {{"pinky_tip", {0.28125, 0.5625, 0}}}, true},
         RuleCase{"thumb_pinched_by_any_finger", "thumb_pinched", {{"pinky_tip", {0.28125, 0.5625, 0}}}, true},
         RuleCase{"thumb_pinched_needs_the_same_ratio", "thumb_pinched", {{"ring_tip", {0.375, 0.5625, 0}}}, false},
-        RuleCase{"palm_scalar_zero_never_pinched", "index_pinched",
-                 {{"index_base", {0.5, 0.75, 0}}, {"pinky_base", {0.5, 0.75, 0}},
-                  {"index_tip", {0.25, 0.5625, 0}}}, false}),
+        RuleCase{"palm_scalar_zero_never_pinched",
+                 "index_pinched",
+                 {{"index_base", {0.5, 0.75, 0}}, {"pinky_base", {0.5, 0.75, 0}}, {"index_tip", {0.25, 0.5625, 0}}},
+                 false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 class HandPositionTest : public ::testing::Test {
@@ -205,9 +223,12 @@ TEST_F(HandPositionTest, MissingOrWrongConfigurationFailsAlsoWithoutLandmarks) {
 }
 
 TEST_F(HandPositionTest, MeasuresCountDepthAndFollowTheWorkedExample) {
-    const HandPosition position(bodypart({{"wrist", {0.5, 0.8, 0}}, {"index_base", {0.4, 0.5, 0}},
-                                          {"pinky_base", {0.6, 0.5, 0}}, {"middle_base", {0.5, 0.5, 0}},
-                                          {"a", {0, 0, 0}}, {"b", {0, 0.3, 0.4}}}),
+    const HandPosition position(bodypart({{"wrist", {0.5, 0.8, 0}},
+                                          {"index_base", {0.4, 0.5, 0}},
+                                          {"pinky_base", {0.6, 0.5, 0}},
+                                          {"middle_base", {0.5, 0.5, 0}},
+                                          {"a", {0, 0, 0}},
+                                          {"b", {0, 0.3, 0.4}}}),
                                 PrimitiveNames{});
     EXPECT_NEAR(position.get_palm_scalar(), 2 * std::sqrt(0.1) + 0.2, 1e-12);
     EXPECT_NEAR(*position.get_palm_height(), 0.3, 1e-12);
@@ -244,7 +265,8 @@ TEST_F(HandPositionTest, FingerTilt) {
     const HandPosition left(with_knuckles({{"wrist", {0.5, 0.8, 0}}, {"index_tip", {0.4, 0.3, 0}}}), PrimitiveNames{});
     EXPECT_EQ(left.get_finger_tilted_left("index"), true);
     EXPECT_EQ(left.get_finger_tilted_right("index"), false);
-    const HandPosition upright(with_knuckles({{"wrist", {0.5, 0.8, 0}}, {"index_tip", {0.5, 0.3, 0}}}), PrimitiveNames{});
+    const HandPosition upright(with_knuckles({{"wrist", {0.5, 0.8, 0}}, {"index_tip", {0.5, 0.3, 0}}}),
+                               PrimitiveNames{});
     EXPECT_EQ(upright.get_finger_tilted_left("index"), false);
     EXPECT_EQ(upright.get_finger_tilted_right("index"), true);
     EXPECT_EQ(upright.get_finger_tilted_left("middle"), std::nullopt);

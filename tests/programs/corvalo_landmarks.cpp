@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
             }
             corvalo::RawData raw_data;
             kind->second()->get_raw_data(raw_data, frame);
-            const nlohmann::ordered_json line = {{"image", path}, {"width", frame.cols}, {"height", frame.rows},
-                                                 {"raw_data", raw_data_json(raw_data)}};
+            const nlohmann::ordered_json line = {
+                {"image", path}, {"width", frame.cols}, {"height", frame.rows}, {"raw_data", raw_data_json(raw_data)}};
             std::printf("%s\n", line.dump().c_str());
         }
     } catch (const std::exception& error) {

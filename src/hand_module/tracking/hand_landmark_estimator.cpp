@@ -27,7 +27,8 @@ HandEstimate HandLandmarkModel::estimate(const cv::Mat& rgb_picture, const Norma
     image_to_tensor(rgb_picture, region, crop_input, runner_->input(0));
     runner_->run();
     HandEstimate estimate;
-    estimate.landmarks = project_landmarks(decode_landmarks(runner_->output(landmarks_output), landmark_decoding), region);
+    estimate.landmarks =
+        project_landmarks(decode_landmarks(runner_->output(landmarks_output), landmark_decoding), region);
     estimate.presence = runner_->output(presence_output)[0];
     const float left_score = runner_->output(handedness_output)[0];
     const bool left = left_score >= 1.f - left_score;

@@ -48,10 +48,10 @@ NormalizedRect hand_landmarks_to_roi(const HandLandmarks& landmarks, FrameSize f
     const float frame_w = static_cast<float>(frame.width);
     const float frame_h = static_cast<float>(frame.height);
     const Landmark& w = landmarks[wrist];
-    const float knuckles_x = ((landmarks[index_knuckle].x + landmarks[ring_knuckle].x) / 2.f +
-                              landmarks[middle_knuckle].x) / 2.f;
-    const float knuckles_y = ((landmarks[index_knuckle].y + landmarks[ring_knuckle].y) / 2.f +
-                              landmarks[middle_knuckle].y) / 2.f;
+    const float knuckles_x =
+        ((landmarks[index_knuckle].x + landmarks[ring_knuckle].x) / 2.f + landmarks[middle_knuckle].x) / 2.f;
+    const float knuckles_y =
+        ((landmarks[index_knuckle].y + landmarks[ring_knuckle].y) / 2.f + landmarks[middle_knuckle].y) / 2.f;
     const float rotation = rotation_to_upright({w.x, w.y}, {knuckles_x, knuckles_y}, frame);
     const float reverse = normalize_radians(-rotation);
 
@@ -69,10 +69,9 @@ NormalizedRect hand_landmarks_to_roi(const HandLandmarks& landmarks, FrameSize f
     }
     const float c = std::cos(rotation), s = std::sin(rotation);
     const float px = turned.center_x(), py = turned.center_y();
-    const NormalizedRect fitted{(px * c - py * s + frame_w * center_x) / frame_w,
-                                (px * s + py * c + frame_h * center_y) / frame_h,
-                                (turned.max_x - turned.min_x) / frame_w, (turned.max_y - turned.min_y) / frame_h,
-                                rotation};
+    const NormalizedRect fitted{
+        (px * c - py * s + frame_w * center_x) / frame_w, (px * s + py * c + frame_h * center_y) / frame_h,
+        (turned.max_x - turned.min_x) / frame_w, (turned.max_y - turned.min_y) / frame_h, rotation};
     return transform_rect(fitted, landmarks_to_hand, frame);
 }
 

@@ -36,8 +36,10 @@ cv::Matx23d tensor_to_frame(const PixelRegion& r, const TensorSpec& spec) {
     const double sx = r.width / spec.width, sy = r.height / spec.height;
     const double ox = 0.5 * sx - 0.5 * r.width, oy = 0.5 * sy - 0.5 * r.height;
     const double centre_x = r.center_x - 0.5, centre_y = r.center_y - 0.5;
+    // clang-format off
     return {c * sx, -s * sy, centre_x + c * ox - s * oy,
-            s * sx, c * sy,  centre_y + s * ox + c * oy};
+            s * sx,  c * sy, centre_y + s * ox + c * oy};
+    // clang-format on
 }
 
 }  // namespace

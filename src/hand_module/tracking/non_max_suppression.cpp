@@ -42,7 +42,8 @@ float box_iou(const Detection& a, const Detection& b) {
     return union_area > 0.f ? intersection / union_area : 0.f;
 }
 
-std::vector<Detection> weighted_non_max_suppression(std::vector<Detection> detections, float min_suppression_threshold) {
+std::vector<Detection> weighted_non_max_suppression(std::vector<Detection> detections,
+                                                    float min_suppression_threshold) {
     std::stable_sort(detections.begin(), detections.end(),
                      [](const Detection& a, const Detection& b) { return a.score > b.score; });
     std::vector<const Detection*> remaining;

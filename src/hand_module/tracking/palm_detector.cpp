@@ -19,7 +19,8 @@ constexpr TensorSpec palm_input{input_size, input_size, true, TensorBorder::zero
 PalmDetectionModel::PalmDetectionModel(const std::string& model_path, int thread_count, float min_score)
     : runner_(std::make_unique<inference::ModelRunner>(model_path, thread_count)),
       anchors_(generate_ssd_anchors(palm_anchor_options())) {
-    check_model_shapes(*runner_, model_path, {{1, input_size, input_size, 3}, {{1, anchor_count, 18}, {1, anchor_count, 1}}});
+    check_model_shapes(*runner_, model_path,
+                       {{1, input_size, input_size, 3}, {{1, anchor_count, 18}, {1, anchor_count, 1}}});
     decoder_.min_score = min_score;
 }
 

@@ -28,8 +28,8 @@ std::vector<Anchor> generate_ssd_anchors(const SsdAnchorOptions& options) {
         for (int y = 0; y < grid_h; ++y) {
             for (int x = 0; x < grid_w; ++x) {
                 const Anchor anchor{(static_cast<float>(x) + options.anchor_offset_x) / static_cast<float>(grid_w),
-                                    (static_cast<float>(y) + options.anchor_offset_y) / static_cast<float>(grid_h),
-                                    1.f, 1.f};
+                                    (static_cast<float>(y) + options.anchor_offset_y) / static_cast<float>(grid_h), 1.f,
+                                    1.f};
                 anchors.insert(anchors.end(), anchors_per_cell, anchor);
             }
         }

@@ -49,7 +49,8 @@ inline std::vector<ReferencePicture> reference_pictures(const std::filesystem::p
             ReferenceHand hand{handedness.at(h).at("label").get<std::string>(), {}};
             for (std::size_t i = 0; i < hand.landmarks.size(); ++i) {
                 const auto& point = landmarks.at(h).at(i);
-                hand.landmarks[i] = {point.at("x").get<float>(), point.at("y").get<float>(), point.at("z").get<float>()};
+                hand.landmarks[i] = {point.at("x").get<float>(), point.at("y").get<float>(),
+                                     point.at("z").get<float>()};
             }
             picture.hands.push_back(std::move(hand));
         }
@@ -59,8 +60,8 @@ inline std::vector<ReferencePicture> reference_pictures(const std::filesystem::p
 }
 
 // Mean distance in pixels between corresponding x, y landmarks, divided by the larger side.
-inline double mean_landmark_error(const hand_tracking::HandLandmarks& a, const hand_tracking::HandLandmarks& b, int width,
-                           int height) {
+inline double mean_landmark_error(const hand_tracking::HandLandmarks& a, const hand_tracking::HandLandmarks& b,
+                                  int width, int height) {
     double sum = 0.0;
     for (std::size_t i = 0; i < a.size(); ++i) {
         sum += std::hypot((a[i].x - b[i].x) * width, (a[i].y - b[i].y) * height);

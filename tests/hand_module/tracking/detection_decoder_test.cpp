@@ -56,16 +56,15 @@ TEST_P(DetectionFilter, KeepsScoresAtLeastTheThresholdAndSoundBoxes) {
     EXPECT_EQ(detections.size(), c.kept ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DetectionFilter,
-    ::testing::Values(ScoreCase{"logit0_score_exactly_half", 0.f, 10.f, true},
-                      ScoreCase{"just_below_half", -1e-4f, 10.f, false},
-                      ScoreCase{"zero_width_kept", 2.f, 0.f, true},
-                      ScoreCase{"negative_width", 2.f, -1.f, false},
-                      ScoreCase{"nan_width", 2.f, std::numeric_limits<float>::quiet_NaN(), false},
-                      ScoreCase{"huge_logit_clipped", 1e30f, 10.f, true},
-                      ScoreCase{"huge_negative_logit", -1e30f, 10.f, false}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, DetectionFilter,
+                         ::testing::Values(ScoreCase{"logit0_score_exactly_half", 0.f, 10.f, true},
+                                           ScoreCase{"just_below_half", -1e-4f, 10.f, false},
+                                           ScoreCase{"zero_width_kept", 2.f, 0.f, true},
+                                           ScoreCase{"negative_width", 2.f, -1.f, false},
+                                           ScoreCase{"nan_width", 2.f, std::numeric_limits<float>::quiet_NaN(), false},
+                                           ScoreCase{"huge_logit_clipped", 1e30f, 10.f, true},
+                                           ScoreCase{"huge_negative_logit", -1e30f, 10.f, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(DetectionDecoder, ClipsLogitsBeforeTheSigmoid) {
     const std::vector<Anchor> anchors{{0.5f, 0.5f, 1.f, 1.f}};

@@ -56,7 +56,8 @@ TEST(TransformRect, ShiftsAlongTheRotatedAxisBeforeSquaringAndScaling) {
 }
 
 TEST(TransformRect, UnrotatedShiftUsesTheNormalisedSize) {
-    const NormalizedRect out = transform_rect({0.5f, 0.5f, 0.2f, 0.1f, 0.f}, {1.f, 1.f, 0.5f, -0.5f, false}, frame_640x480);
+    const NormalizedRect out =
+        transform_rect({0.5f, 0.5f, 0.2f, 0.1f, 0.f}, {1.f, 1.f, 0.5f, -0.5f, false}, frame_640x480);
     EXPECT_FLOAT_EQ(out.x_center, 0.6f);
     EXPECT_FLOAT_EQ(out.y_center, 0.45f);
     EXPECT_FLOAT_EQ(out.width, 0.2f);

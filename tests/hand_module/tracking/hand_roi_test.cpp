@@ -21,18 +21,18 @@ Detection palm(float cx, float cy, float w, float h, Point2 wrist, Point2 knuckl
 }
 
 TEST(PalmDetectionToRoi, UprightPalmShiftsUpHalfTheBoxAndScalesTheLongSide) {
-    const NormalizedRect roi = palm_detection_to_roi(palm(0.5f, 0.5f, 0.1f, 0.1f, {0.5f, 0.55f}, {0.5f, 0.45f}),
-                                                     frame_640x480);
+    const NormalizedRect roi =
+        palm_detection_to_roi(palm(0.5f, 0.5f, 0.1f, 0.1f, {0.5f, 0.55f}, {0.5f, 0.45f}), frame_640x480);
     EXPECT_NEAR(roi.rotation, 0.f, 1e-6f);
     EXPECT_NEAR(roi.x_center, 0.5f, 1e-6f);
     EXPECT_NEAR(roi.y_center, 0.45f, 1e-6f);
-    EXPECT_NEAR(roi.width, 0.26f, 1e-6f);                    // 64 px is the long side
-    EXPECT_NEAR(roi.height, 2.6f * 64.f / 480.f, 1e-6f);     // square in pixels
+    EXPECT_NEAR(roi.width, 0.26f, 1e-6f);                 // 64 px is the long side
+    EXPECT_NEAR(roi.height, 2.6f * 64.f / 480.f, 1e-6f);  // square in pixels
 }
 
 TEST(PalmDetectionToRoi, PalmPointingRightIsTurnedAndShiftedRight) {
-    const NormalizedRect roi = palm_detection_to_roi(palm(0.5f, 0.5f, 0.1f, 0.1f, {0.45f, 0.5f}, {0.55f, 0.5f}),
-                                                     frame_640x480);
+    const NormalizedRect roi =
+        palm_detection_to_roi(palm(0.5f, 0.5f, 0.1f, 0.1f, {0.45f, 0.5f}, {0.55f, 0.5f}), frame_640x480);
     EXPECT_NEAR(roi.rotation, pi / 2, 1e-6f);
     EXPECT_NEAR(roi.x_center, 0.5f + 0.5f * 48.f / 640.f, 1e-6f);  // half of the 48 px box height
     EXPECT_NEAR(roi.y_center, 0.5f, 1e-6f);
@@ -111,17 +111,17 @@ TEST(LandmarkProjection, DecodesCropPixelsAndScalesDepth) {
 TEST(LandmarkProjection, MapsCropPointsThroughTheTurnedRegion) {
     HandLandmarks crop{};
     crop[0] = {0.5f, 0.5f, 0.2f};
-    crop[1] = {0.5f, 0.f, 0.f};   // top middle of the crop
-    crop[2] = {1.f, 0.5f, 0.f};   // right middle
+    crop[1] = {0.5f, 0.f, 0.f};                                   // top middle of the crop
+    crop[2] = {1.f, 0.5f, 0.f};                                   // right middle
     const NormalizedRect region{0.4f, 0.6f, 0.3f, 0.4f, pi / 2};  // 192 px square on 640 x 480
     const HandLandmarks frame = project_landmarks(crop, region);
     EXPECT_NEAR(frame[0].x, 0.4f, 1e-6f);
     EXPECT_NEAR(frame[0].y, 0.6f, 1e-6f);
-    EXPECT_NEAR(frame[0].z, 0.06f, 1e-6f);  // z times the region's normalised width
+    EXPECT_NEAR(frame[0].z, 0.06f, 1e-6f);         // z times the region's normalised width
     EXPECT_NEAR(frame[1].x, 0.4f + 0.15f, 1e-6f);  // up in the crop is right in the frame
     EXPECT_NEAR(frame[1].y, 0.6f, 1e-6f);
     EXPECT_NEAR(frame[2].x, 0.4f, 1e-6f);
-    EXPECT_NEAR(frame[2].y, 0.6f + 0.2f, 1e-6f);    // right in the crop is down in the frame
+    EXPECT_NEAR(frame[2].y, 0.6f + 0.2f, 1e-6f);  // right in the crop is down in the frame
 }
 
 }  // namespace

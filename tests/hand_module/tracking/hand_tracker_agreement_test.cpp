@@ -14,7 +14,7 @@ namespace {
 
 using corvalo::testing::ReferencePicture;
 
-constexpr double max_mean_error = 0.015;    // of the picture's larger side, per hand
+constexpr double max_mean_error = 0.015;        // of the picture's larger side, per hand
 constexpr double max_mean_depth_error = 0.015;  // in MediaPipe's depth units (about those of x)
 
 double mean_depth_error(const HandLandmarks& a, const HandLandmarks& b) {
@@ -33,8 +33,8 @@ std::vector<int> match_hands(const ReferencePicture& reference, const std::vecto
     for (std::size_t r = 0; r < reference.hands.size(); ++r) {
         double best = 1e9;
         for (std::size_t f = 0; f < found.size(); ++f) {
-            const double error = corvalo::testing::mean_landmark_error(reference.hands[r].landmarks,
-                                                                       found[f].landmarks, width, height);
+            const double error =
+                corvalo::testing::mean_landmark_error(reference.hands[r].landmarks, found[f].landmarks, width, height);
             if (!used[f] && error < best) {
                 best = error;
                 match[r] = static_cast<int>(f);

@@ -1,6 +1,6 @@
 // Making the tracker from model files that are missing, damaged or the wrong model.
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
 #include <fstream>
 
@@ -46,7 +46,8 @@ std::string error_making(const fs::path& folder) {
 TEST(HandTrackerModels, MissingPalmModelIsNamed) {
     ModelFolder folder;
     folder.copy("hand_landmark_full.tflite", "hand_landmark_full.tflite");
-    EXPECT_THAT(error_making(folder.path()), ::testing::HasSubstr((folder.path() / "palm_detection_full.tflite").string()));
+    EXPECT_THAT(error_making(folder.path()),
+                ::testing::HasSubstr((folder.path() / "palm_detection_full.tflite").string()));
 }
 
 TEST(HandTrackerModels, DamagedLandmarkModelIsNamed) {
@@ -54,7 +55,8 @@ TEST(HandTrackerModels, DamagedLandmarkModelIsNamed) {
     folder.copy("palm_detection_full.tflite", "palm_detection_full.tflite");
     folder.copy("hand_landmark_full.tflite", "hand_landmark_full.tflite");
     folder.truncate("hand_landmark_full.tflite", 100000);
-    EXPECT_THAT(error_making(folder.path()), ::testing::HasSubstr((folder.path() / "hand_landmark_full.tflite").string()));
+    EXPECT_THAT(error_making(folder.path()),
+                ::testing::HasSubstr((folder.path() / "hand_landmark_full.tflite").string()));
 }
 
 TEST(HandTrackerModels, AModelInTheWrongPlaceIsRefusedByItsShapes) {

@@ -15,8 +15,8 @@ namespace {
 
 struct Script {
     std::vector<std::vector<Detection>> palms_per_call;  // the last entry repeats
-    std::deque<float> presences;                       // one per estimate; 0.9 when empty
-    bool broken_landmarks = false;                     // the model gives NaN for one point
+    std::deque<float> presences;                         // one per estimate; 0.9 when empty
+    bool broken_landmarks = false;                       // the model gives NaN for one point
     int detect_calls = 0;
     std::vector<NormalizedRect> estimated_regions;
 };
@@ -173,8 +173,8 @@ TEST(HandTracker, ResetForgetsTrackedHands) {
 
 TEST(HandTracker, RefusesNoHandsAllowed) {
     Script script;
-    EXPECT_THROW(HandTracker(std::make_unique<ScriptedPalmDetector>(script), std::make_unique<ScriptedEstimator>(script),
-                             {0, 0.5f, 0.5f}),
+    EXPECT_THROW(HandTracker(std::make_unique<ScriptedPalmDetector>(script),
+                             std::make_unique<ScriptedEstimator>(script), {0, 0.5f, 0.5f}),
                  ValueError);
 }
 

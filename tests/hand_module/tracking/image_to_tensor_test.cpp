@@ -16,7 +16,9 @@ struct Tensor {
     int width, height;
     std::vector<float> values;
     Tensor(int w, int h) : width(w), height(h), values(static_cast<std::size_t>(w * h * 3), -1.f) {}
-    float at(int x, int y, int channel) const { return values[static_cast<std::size_t>((y * width + x) * 3 + channel)]; }
+    float at(int x, int y, int channel) const {
+        return values[static_cast<std::size_t>((y * width + x) * 3 + channel)];
+    }
 };
 
 // Left half of the frame blue (BGR 255, 0, 0), right half red.
@@ -35,8 +37,8 @@ TEST(ImageToTensor, LetterboxesAWideFrameWithZeroRowsAndRgbOrder) {
     EXPECT_FLOAT_EQ(padding.bottom, 0.25f);
     EXPECT_FLOAT_EQ(padding.left, 0.f);
     EXPECT_FLOAT_EQ(padding.right, 0.f);
-    EXPECT_FLOAT_EQ(tensor.at(5, 2, 0), 0.f);    // padding
-    EXPECT_FLOAT_EQ(tensor.at(5, 21, 2), 0.f);   // padding
+    EXPECT_FLOAT_EQ(tensor.at(5, 2, 0), 0.f);             // padding
+    EXPECT_FLOAT_EQ(tensor.at(5, 21, 2), 0.f);            // padding
     EXPECT_FLOAT_EQ(tensor.at(12, 12, 0), 30.f / 255.f);  // red first
     EXPECT_FLOAT_EQ(tensor.at(12, 12, 1), 20.f / 255.f);
     EXPECT_FLOAT_EQ(tensor.at(12, 12, 2), 10.f / 255.f);
@@ -45,7 +47,8 @@ TEST(ImageToTensor, LetterboxesAWideFrameWithZeroRowsAndRgbOrder) {
 TEST(ImageToTensor, TallFramePadsLeftAndRight) {
     const cv::Mat frame(100, 50, CV_8UC3, cv::Scalar(255, 255, 255));
     Tensor tensor(10, 10);
-    const auto padding = image_to_tensor(normalized_rgb(frame), whole_frame(), {10, 10, true, TensorBorder::zero}, tensor.values.data());
+    const auto padding =
+        image_to_tensor(normalized_rgb(frame), whole_frame(), {10, 10, true, TensorBorder::zero}, tensor.values.data());
     EXPECT_FLOAT_EQ(padding.left, 0.25f);
     EXPECT_FLOAT_EQ(padding.right, 0.25f);
     EXPECT_FLOAT_EQ(tensor.at(0, 5, 1), 0.f);
