@@ -138,7 +138,8 @@ std::span<const std::uint8_t> read_buffer(const TableReader& buffer, const std::
     return buffer.bytes(buffer_field::data);
 }
 
-// Reads the options table of the operators that have options this runtime uses.
+// Reads the options table of the operators that have options this runtime uses. The numbers are
+// the field ids of each options table (Conv2DOptions, DepthwiseConv2DOptions, Pool2DOptions, ...).
 OperatorOptions read_options(const Operator& op, const std::optional<TableReader>& table) {
     OperatorOptions options;
     if (!table) return options;

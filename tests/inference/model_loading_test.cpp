@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 
 #include "core/errors.hpp"
 #include "inference/model_files.hpp"
@@ -214,6 +215,42 @@ TEST(ModelLoading, NeedsAtLeastOneThread) {
     m.inputs({x});
     m.outputs({y});
     EXPECT_THROW(ModelRunner(m.write(folder.folder()), 0), ValueError);
+}
+
+// Random byte changes to a small valid model: each either loads and runs or fails with RuntimeError.
+TEST(ModelLoading, DamagedBytesNeverCrash) {
+    TinyModel m;
+    const int x = m.tensor({1, 4, 4, 2});
+    const int conv = m.tensor({1, 2, 2, 2});
+    const int sum = m.tensor({1, 2, 2, 2});
+    const int joined = m.tensor({1, 2, 2, 4});
+    m.op(BuiltinOperator::conv_2d, {x, m.constant({2, 3, 3, 2}, std::vector<float>(36, 0.5f)), m.constant({2}, {1, 2})}, {conv},
+         testing::conv_options(Padding::valid, 1, 1, Activation::relu));
+    m.op(BuiltinOperator::add, {conv, m.constant({2}, {3, 4})}, {sum});
+    m.op(BuiltinOperator::concatenation, {conv, sum}, {joined}, {testing::int32_field(0, 3)});
+    m.inputs({x});
+    m.outputs({joined});
+    const auto original = m.bytes();
+
+    corvalo::testing::TemporaryDataFolder folder;
+    const auto path = (folder.folder() / "damaged.tflite").string();
+    std::mt19937 generator(11);
+    int loaded = 0;
+    for (int trial = 0; trial < 1000; ++trial) {
+        auto bytes = original;
+        const int changes = 1 + trial % 3;
+        for (int c = 0; c < changes; ++c) {
+            bytes[generator() % bytes.size()] = static_cast<std::uint8_t>(generator());
+        }
+        write_bytes(path, bytes, bytes.size());
+        try {
+            ModelRunner runner(path, 1);
+            runner.run();
+            ++loaded;
+        } catch (const RuntimeError&) {
+        }
+    }
+    EXPECT_GT(loaded, 0);  // some changes only touch weights
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -187,7 +188,7 @@ private:
             for (int oy = 0; oy < ys[1]; ++oy)
                 for (int ox = 0; ox < ys[2]; ++ox)
                     for (int c = 0; c < ys[3]; ++c) {
-                        double best = -INFINITY;
+                        double best = -std::numeric_limits<double>::infinity();
                         for (int ky = 0; ky < o.filter_h; ++ky)
                             for (int kx = 0; kx < o.filter_w; ++kx) {
                                 const int yi = oy * o.stride_h - top + ky, xi = ox * o.stride_w - left + kx;
