@@ -41,16 +41,17 @@ public:
     // "Attempt to get an undefined event handler:" followed by the name, creating nothing.
     TriggerFunction get_handler_func(const std::string& handler_name, const std::string& function_name);
 
-    // For factories: the one object of type T of this registry, made by `create` on the first request
-    // (create may ask for the objects it needs first). A failed creation leaves it absent.
+    // For factories: the one object of type T of this registry, made by `create` (returning a
+    // shared or unique pointer) on the first request; create may ask for the objects it needs first.
+    // A failed creation leaves the object absent. Trigger functions keep the object alive.
     template <typename T, typename Create>
-    T& handler_object(Create create) {
+    std::shared_ptr<T> handler_object(Create create) {
         if (auto found = _objects.find(std::type_index(typeid(T))); found != _objects.end()) {
-            return *static_cast<T*>(found->second.get());
+            return std::static_pointer_cast<T>(found->second);
         }
         std::shared_ptr<T> object = create();
         _objects.emplace(std::type_index(typeid(T)), object);
-        return *object;
+        return object;
     }
 
     View* view() const { return _view; }
@@ -66,6 +67,19 @@ private:
 // The failure of a function name that a handler does not offer: RuntimeError
 // "Attempt to get an undefined event handler function:" + function name + " from " + handler name.
 [[noreturn]] void throw_undefined_handler_function(const std::string& function_name, const std::string& handler_name);
+
+// A handler's function table: function name -> the trigger function of that operation on the object.
+template <typename Object>
+using HandlerFunctions = std::map<std::string, std::function<TriggerFunction(std::shared_ptr<Object>)>>;
+
+// The trigger function that `function_name` selects on `object`, or the undefined-function failure.
+template <typename Object>
+TriggerFunction handler_function(const HandlerFunctions<Object>& functions, std::shared_ptr<Object> object,
+                                 const std::string& function_name, const std::string& handler_name) {
+    const auto function = functions.find(function_name);
+    if (function == functions.end()) throw_undefined_handler_function(function_name, handler_name);
+    return function->second(std::move(object));
+}
 
 // "ModeChange": the function name is a mode name; gives a function without arguments requesting it.
 TriggerFunction _get_mode_change_func(GestureEventHandlers& handlers, const std::string& function_name);

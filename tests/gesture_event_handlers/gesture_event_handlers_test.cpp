@@ -49,37 +49,43 @@ TEST_F(HandlerRegistry, UnknownHandlersAreRefusedWithTheName) {
 TEST(HandlerObjects, CreatedOnFirstRequestSharedAndAbsentAfterAFailedCreation) {
     struct Tracker {
         int monitor = 0;
+        void change_monitor() { ++monitor; }
     };
     struct Area {
-        Tracker& tracker;
+        std::shared_ptr<Tracker> tracker;
+        void update_spacing_level() { tracker->change_monitor(); }
     };
     int trackers_made = 0;
     bool refuse_area = true;
-    auto tracker_of = [&](GestureEventHandlers& h) -> Tracker& {
+    auto tracker_of = [&](GestureEventHandlers& h) {
         return h.handler_object<Tracker>([&] {
             ++trackers_made;
-            return std::make_shared<Tracker>();
+            return std::make_unique<Tracker>();
         });
     };
-    auto area_of = [&](GestureEventHandlers& h) -> Area& {
+    auto area_of = [&](GestureEventHandlers& h) {
         return h.handler_object<Area>([&] {
-            Tracker& tracker = tracker_of(h);
+            auto tracker = tracker_of(h);
             if (refuse_area) throw RuntimeError("no display");
             return std::make_shared<Area>(Area{tracker});
         });
     };
+    const HandlerFunctions<Tracker> tracker_functions = {
+        {"change_monitor", [](std::shared_ptr<Tracker> t) {
+             return trigger_function<>("MonitorTracker.change_monitor", [t] { t->change_monitor(); });
+         }}};
+    const HandlerFunctions<Area> area_functions = {
+        {"update_spacing_level", [](std::shared_ptr<Area> a) {
+             return trigger_function<>("AreaOfInterest.update_spacing_level", [a] { a->update_spacing_level(); });
+         }}};
     const HandlerTable table = {
         {"MonitorTracker",
-         [&](GestureEventHandlers& h, const std::string& function) -> TriggerFunction {
-             Tracker& tracker = tracker_of(h);
-             if (function != "change_monitor") throw_undefined_handler_function(function, "MonitorTracker");
-             return trigger_function<>("MonitorTracker.change_monitor", [&tracker] { ++tracker.monitor; });
+         [&](GestureEventHandlers& h, const std::string& function) {
+             return handler_function(tracker_functions, tracker_of(h), function, "MonitorTracker");
          }},
         {"AreaOfInterest",
-         [&](GestureEventHandlers& h, const std::string& function) -> TriggerFunction {
-             Area& area = area_of(h);
-             if (function != "update_spacing_level") throw_undefined_handler_function(function, "AreaOfInterest");
-             return trigger_function<>("AreaOfInterest.update_spacing_level", [&area] { ++area.tracker.monitor; });
+         [&](GestureEventHandlers& h, const std::string& function) {
+             return handler_function(area_functions, area_of(h), function, "AreaOfInterest");
          }},
     };
     GestureEventHandlers handlers([](const std::optional<std::string>&) {}, nullptr, table);
@@ -92,10 +98,11 @@ TEST(HandlerObjects, CreatedOnFirstRequestSharedAndAbsentAfterAFailedCreation) {
     EXPECT_EQ(trackers_made, 1) << "one tracker serves both handlers";
     change({});
     resize({});
-    EXPECT_EQ(handlers.handler_object<Tracker>([]() -> std::shared_ptr<Tracker> { return nullptr; }).monitor, 2);
+    EXPECT_EQ(tracker_of(handlers)->monitor, 2);
 
     EXPECT_EQ(message_of([&] { handlers.get_handler_func("MonitorTracker", "Change_Monitor"); }),
               "Attempt to get an undefined event handler function:Change_Monitor from MonitorTracker");
+    EXPECT_EQ(trackers_made, 1);
 }
 
 }  // namespace

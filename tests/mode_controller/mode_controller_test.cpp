@@ -118,6 +118,21 @@ TEST_F(ModeControllerTest, ARequestMadeDuringASwitchIsCarriedOutAtTheNextPass) {
     EXPECT_EQ(news(), (Lines{}));
 }
 
+TEST_F(ModeControllerTest, ATriggerFiredInAFrameChangesTheModeAtTheNextPass) {
+    auto controller = start();
+    controller->set_next_mode("C");
+    controller->change_mode_if_needed();
+    news();
+    frame({{"a", false}, {"f", false}, {"p", true}});
+    EXPECT_EQ(news(), (Lines{"point#3 told point@Left", "point#3 click"})) << "the click asks for C's successor";
+    controller->change_mode_if_needed();
+    auto lines = news();
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (Lines{"grab#4 built", "grab#4 told point@Left", "point#3 force_deactivate", "tap#5 built",
+                            "tap#5 told point@Left"}))
+        << "C to A; the new events hear of the live point gesture too";
+}
+
 TEST_F(ModeControllerTest, RequestsThatChangeNothing) {
     auto controller = start();
     news();
