@@ -1,6 +1,7 @@
 // Speed of the hand tracker's stages and frames on a 640 x 480 camera frame with one hand. The
 // stage benchmarks include the frame's conversion to float RGB, which a tracked frame makes once.
 #include <filesystem>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <opencv2/imgcodecs.hpp>
@@ -29,6 +30,17 @@ int threads(const benchmark::State& state) { return static_cast<int>(state.range
 void BM_FrameConversion(benchmark::State& state) {
     const cv::Mat frame = camera_frame();
     for (auto _ : state) benchmark::DoNotOptimize(normalized_rgb(frame));
+}
+
+// The crop of one hand from a converted frame into the landmark model's 224 x 224 input.
+void BM_HandCrop(benchmark::State& state) {
+    const cv::Mat picture = normalized_rgb(camera_frame());
+    const NormalizedRect region{0.4f, 0.5f, 0.3f, 0.4f, 0.5f};
+    std::vector<float> tensor(224 * 224 * 3);
+    for (auto _ : state) {
+        image_to_tensor(picture, region, {224, 224, true, TensorBorder::replicate}, tensor.data());
+        benchmark::DoNotOptimize(tensor.data());
+    }
 }
 
 void BM_PalmDetection(benchmark::State& state) {
@@ -71,6 +83,7 @@ void BM_DetectionFrame(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FrameConversion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandCrop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PalmDetection)->ArgName("threads")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HandLandmark)->ArgName("threads")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrackedFrame)->ArgName("threads")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
