@@ -18,7 +18,7 @@ std::vector<Detection> decode_detections(const float* boxes, const float* scores
     std::vector<Detection> detections;
     for (std::size_t i = 0; i < anchors.size(); ++i) {
         const float score = clipped_sigmoid(scores[i], options.score_clipping);
-        if (score < options.min_score) continue;
+        if (!(score >= options.min_score)) continue;  // also drops a NaN score
         const Anchor& anchor = anchors[i];
         const float* row = boxes + i * static_cast<std::size_t>(options.coords_per_box);
         const float x_center = row[0] / options.x_scale * anchor.width + anchor.x_center;

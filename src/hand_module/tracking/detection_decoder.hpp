@@ -22,8 +22,8 @@ struct DetectionDecoderOptions {
 };
 
 // `boxes` holds anchors.size() rows of coords_per_box values, `scores` one logit per anchor.
-// Keeps, in anchor order, the detections whose sigmoid score is at least min_score and whose box
-// has a width and height that are not negative (nor NaN). Units are those of the tensor.
+// Keeps, in anchor order, the detections whose sigmoid score is at least min_score (so not NaN) and
+// whose box has a width and height that are not negative (nor NaN). Units are those of the tensor.
 std::vector<Detection> decode_detections(const float* boxes, const float* scores, const std::vector<Anchor>& anchors,
                                          const DetectionDecoderOptions& options);
 

@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DetectionFilter,
                                            ScoreCase{"negative_width", 2.f, -1.f, false},
                                            ScoreCase{"nan_width", 2.f, std::numeric_limits<float>::quiet_NaN(), false},
                                            ScoreCase{"huge_logit_clipped", 1e30f, 10.f, true},
-                                           ScoreCase{"huge_negative_logit", -1e30f, 10.f, false}),
+                                           ScoreCase{"huge_negative_logit", -1e30f, 10.f, false},
+                      ScoreCase{"nan_logit", std::numeric_limits<float>::quiet_NaN(), 10.f, false}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(DetectionDecoder, ClipsLogitsBeforeTheSigmoid) {
