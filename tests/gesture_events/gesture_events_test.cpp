@@ -25,9 +25,15 @@ TEST(GestureEvents, UnknownNamesAreRefusedWithTheName) {
     }
 }
 
-TEST(GestureEvents, ClassesNotBuiltYetAreUnknown) {
+TEST(GestureEvents, TheStandardTableHoldsTheConcreteClassesOnly) {
     const GestureEvents registry;
-    EXPECT_THROW(registry.get_event("HandActiveEvent"), RuntimeError);
+    for (const std::string name : {"ClickPressEvent", "SingleHandExclusiveClickPressEvent", "IdleStateChangeEvent",
+                                   "HandActiveEvent"}) {
+        EXPECT_NO_THROW(registry.get_event(name)) << name;
+    }
+    for (const std::string name : {"clickpressevent", "SimpleGestureEvent", "MouthTriggerEvent"}) {
+        EXPECT_THROW(registry.get_event(name), RuntimeError) << name;
+    }
 }
 
 TEST(GestureEvents, EachCreationIsANewEventFromItsArguments) {
