@@ -17,7 +17,7 @@ namespace corvalo {
 
 class ClickPressEvent : public SimpleGestureEvent {
 public:
-    // Parameters: gesture_type (text); additional_bodypart_types (texts, default none).
+    // Parameters: gesture_type (text); additional_bodypart_types (texts, default empty).
     static EventClass event_class();
 
     // Roles: "hand" and the additional ones, for which a subclass adds slots of its own. Reads

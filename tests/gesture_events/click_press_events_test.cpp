@@ -172,7 +172,8 @@ TEST(ClickPressEventClass, RolesAndConfiguration) {
 
     const EventClass& exclusive = registry.get_event("SingleHandExclusiveClickPressEvent");
     EXPECT_EQ(exclusive.bodypart_types, (NameSet{"hand", "off_hand"}));
-    const auto event = exclusive.create("SingleHandExclusiveClickPressEvent", Json::parse(R"({"gesture_type": "pinch"})"));
+    const auto event =
+        exclusive.create("SingleHandExclusiveClickPressEvent", Json::parse(R"({"gesture_type": "pinch"})"));
     EXPECT_EQ(event->get_bodypart_types(), (NameSet{"hand", "off_hand"}));
     EXPECT_THROW(event->set_bodypart_names({{"Right", "hand"}}), RuntimeError);
     EXPECT_NO_THROW(event->set_bodypart_names({{"Right", "hand"}, {"Left", "off_hand"}}));

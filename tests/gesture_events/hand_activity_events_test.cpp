@@ -64,14 +64,20 @@ TEST_F(HandActive, APositionWithoutPalmCentreIsReported) {
     EXPECT_THROW(run_frame({{"Right", {"facing_camera"}}}), RuntimeError);
 }
 
-TEST(HandActiveEventClass, EachDefinitionIsItsOwnEvent) {
+TEST_F(HandActive, EachDefinitionFromTheRegistryIsItsOwnEvent) {
     const GestureEvents registry;
     const EventClass& hand_active = registry.get_event("HandActiveEvent");
     EXPECT_EQ(hand_active.trigger_types, NameSet{"move"});
-    const auto first = hand_active.create("HandActiveEvent", Json::object());
+    const auto first =
+        std::dynamic_pointer_cast<SimpleGestureEvent>(hand_active.create("HandActiveEvent", Json::object()));
     const auto second = hand_active.create("HandActiveEvent", Json::object());
-    EXPECT_NE(first, second);
+    ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->get_all_used_gestures(), NameSet{"facing_camera"});
+    second->set_bodypart_names({{"Right", "hand"}});
+    add_event(first, {"move"});
+    EXPECT_EQ(facing({{"Right", {0.5, 0.5}}}), move(0.5, 0.5));
+    EXPECT_TRUE(first->get_state());
+    EXPECT_FALSE(second->get_state());
     EXPECT_THROW(hand_active.create("HandActiveEvent", Json::parse(R"({"currently_idle": true})")), TypeError);
 }
 
