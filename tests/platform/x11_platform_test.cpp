@@ -14,7 +14,7 @@
 #include "platform/scan_code_input.hpp"
 #include "platform/x11/x11_monitors.hpp"
 #include "x11_test_client.hpp"
-#include "xvfb_display.hpp"
+#include "support/xvfb_display.hpp"
 
 namespace corvalo {
 namespace {
