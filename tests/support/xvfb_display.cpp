@@ -70,7 +70,7 @@ Window find_in(Display* display, Window parent, const std::string& title) {
 
 XvfbDisplay::XvfbDisplay(int width, int height) {
     constexpr int first_number = 70;
-    constexpr int number_count = 20;
+    constexpr int number_count = 100;
     const int start = static_cast<int>(::getpid()) % number_count;
     for (int attempt = 0; attempt < number_count; ++attempt) {
         const int number = first_number + (start + attempt) % number_count;
@@ -79,7 +79,7 @@ XvfbDisplay::XvfbDisplay(int width, int height) {
         if (start_server(number, width, height)) return;
         release_claim();
     }
-    throw std::runtime_error("Could not start Xvfb on any display from :70 to :89 (is Xvfb installed?)");
+    throw std::runtime_error("Could not start Xvfb on any display from :70 to :169 (is Xvfb installed?)");
 }
 
 XvfbDisplay::~XvfbDisplay() {

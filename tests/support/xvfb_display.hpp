@@ -9,7 +9,7 @@
 
 namespace corvalo::testing {
 
-// One Xvfb server on a free display number of :70 to :89. Test processes running side by side
+// One Xvfb server on a free display number of :70 to :169. Test processes running side by side
 // each claim a number with a lock of their own before starting a server on it.
 class XvfbDisplay {
 public:
