@@ -49,22 +49,23 @@ namespace trigger_detail {
 template <typename T>
 struct Reader;
 
-template <>
-struct Reader<bool> {
-    static std::string kind() { return "a boolean"; }
-    static std::optional<bool> read(const TriggerValue& v) {
-        if (const auto* b = std::get_if<bool>(&v)) return *b;
+// Accepts only the alternative T itself.
+template <typename T>
+struct ExactReader {
+    static std::optional<T> read(const TriggerValue& v) {
+        if (const auto* value = std::get_if<T>(&v)) return *value;
         return std::nullopt;
     }
 };
 
 template <>
-struct Reader<std::int64_t> {
+struct Reader<bool> : ExactReader<bool> {
+    static std::string kind() { return "a boolean"; }
+};
+
+template <>
+struct Reader<std::int64_t> : ExactReader<std::int64_t> {
     static std::string kind() { return "an integer"; }
-    static std::optional<std::int64_t> read(const TriggerValue& v) {
-        if (const auto* i = std::get_if<std::int64_t>(&v)) return *i;
-        return std::nullopt;
-    }
 };
 
 // A real accepts integers; a boolean is never a number.
@@ -79,21 +80,13 @@ struct Reader<double> {
 };
 
 template <>
-struct Reader<std::string> {
+struct Reader<std::string> : ExactReader<std::string> {
     static std::string kind() { return "text"; }
-    static std::optional<std::string> read(const TriggerValue& v) {
-        if (const auto* s = std::get_if<std::string>(&v)) return *s;
-        return std::nullopt;
-    }
 };
 
 template <>
-struct Reader<ActiveLandmarks> {
+struct Reader<ActiveLandmarks> : ExactReader<ActiveLandmarks> {
     static std::string kind() { return "active landmarks"; }
-    static std::optional<ActiveLandmarks> read(const TriggerValue& v) {
-        if (const auto* l = std::get_if<ActiveLandmarks>(&v)) return *l;
-        return std::nullopt;
-    }
 };
 
 // An optional parameter: none or a left-out trailing argument gives std::nullopt.

@@ -3,22 +3,15 @@
 #include "core/errors.hpp"
 #include "core/model.hpp"
 #include "model_fixture.hpp"
+#include "support/error_message.hpp"
 
 namespace corvalo {
 namespace {
 
 using testing::CallLog;
+using testing::message_of;
 using Switching = testing::ModelTest;
 using Names = std::vector<std::string>;
-
-std::string message_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const RuntimeError& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
 
 class SwitchingWithHands : public Switching {
 protected:

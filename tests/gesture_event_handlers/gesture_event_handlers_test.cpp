@@ -3,18 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core/errors.hpp"
+#include "support/error_message.hpp"
 
 namespace corvalo {
 namespace {
 
-std::string message_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const RuntimeError& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
+using testing::message_of;
 
 class HandlerRegistry : public ::testing::Test {
 protected:

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "core/errors.hpp"
+#include "support/error_message.hpp"
 #include "support/fake_recognition.hpp"
 
 namespace corvalo {
 namespace {
+
+using testing::message_of;
 
 // Watches "pinch" and "fist" for the role "hand" and "smile" for "head"; active while any slot is
 // filled; counts _check_state.
@@ -36,15 +39,6 @@ std::shared_ptr<const Gesture> gesture(const std::string& name, const std::strin
     // No update: the notifications must not need a position.
     return std::make_shared<Gesture>(name, [](const Position*) { return true; },
                                      std::make_shared<PositionTracker>(bodypart, position_class<testing::FakePosition>()));
-}
-
-std::string message_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const RuntimeError& error) {
-        return error.what();
-    }
-    return "(no error)";
 }
 
 TEST(SimpleGestureEvent, StartsInactiveAndUnbound) {

@@ -14,7 +14,7 @@
 #include "platform/scan_code_input.hpp"
 #include "platform/x11/x11_monitors.hpp"
 #include "x11_test_client.hpp"
-#include "xvfb_display.hpp"
+#include "support/xvfb_display.hpp"
 
 namespace corvalo {
 namespace {
@@ -99,10 +99,10 @@ protected:
 
 TEST_F(X11PlatformTest, TheCursorIsSetAndReadBackFromTheServer) {
     platform->pointer().set_cursor_position({123, 456});
-    EXPECT_EQ(client.pointer_position(), (std::pair{123, 456}));
+    EXPECT_EQ(client.pointer_position(), (PixelPoint{123, 456}));
     EXPECT_EQ(platform->pointer().cursor_position(), (PixelPoint{123, 456}));
     platform->scan_code_device().move_cursor({1000, 7});
-    EXPECT_EQ(client.pointer_position(), (std::pair{1000, 7}));
+    EXPECT_EQ(client.pointer_position(), (PixelPoint{1000, 7}));
 }
 
 TEST_F(X11PlatformTest, ButtonsAndWheelArriveAsButtonEvents) {
@@ -298,16 +298,16 @@ TEST_F(X11PlatformTest, TouchContactZeroIsEmulatedWithTheLeftButton) {
     const auto down = touch::pointer_flag_down | touch::pointer_flag_inrange | touch::pointer_flag_incontact;
     const auto update = touch::pointer_flag_update | touch::pointer_flag_inrange | touch::pointer_flag_incontact;
     EXPECT_TRUE(touch.inject_touch_input(std::vector{contact(0, down, {200, 300})}).succeeded);
-    EXPECT_EQ(client.pointer_position(), (std::pair{200, 300}));
+    EXPECT_EQ(client.pointer_position(), (PixelPoint{200, 300}));
     touch.inject_touch_input(std::vector{contact(1, down, {900, 600}), contact(0, update, {210, 320})});
-    EXPECT_EQ(client.pointer_position(), (std::pair{210, 320}));
+    EXPECT_EQ(client.pointer_position(), (PixelPoint{210, 320}));
     std::vector<PointerTouchInfo> all_up;
     for (std::uint32_t id = 0; id < 10; ++id) all_up.push_back(contact(id, touch::pointer_flag_up, {950, 540}));
     touch.inject_touch_input(all_up);
     touch.inject_touch_input(all_up);
     const auto events = events_through_marker();
     EXPECT_EQ(buttons(events), (std::vector<ButtonEvent>{{ButtonPress, 1}, {ButtonRelease, 1}}));
-    EXPECT_EQ(client.pointer_position(), (std::pair{210, 320}));
+    EXPECT_EQ(client.pointer_position(), (PixelPoint{210, 320}));
 }
 
 TEST_F(X11PlatformTest, WindowOnTopAsksTheWindowManagerOrSetsTheStateOfAnUnmappedWindow) {
@@ -374,7 +374,7 @@ TEST_F(X11PlatformTest, TheDesktopPlatformUsesTheDisplayOfTheEnvironment) {
     setenv("DISPLAY", display.name().c_str(), 1);
     const auto desktop = make_desktop_platform();
     desktop->pointer().set_cursor_position({77, 88});
-    EXPECT_EQ(client.pointer_position(), (std::pair{77, 88}));
+    EXPECT_EQ(client.pointer_position(), (PixelPoint{77, 88}));
     unsetenv("DISPLAY");
     try {
         make_desktop_platform();

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/x11/x11_pointer.hpp"
+
 namespace corvalo::testing {
 
 class X11TestClient {
@@ -38,17 +40,7 @@ public:
     Window window() const { return window_; }
 
     // The pointer's position as the server reports it.
-    std::pair<int, int> pointer_position() const {
-        Window root = 0;
-        Window child = 0;
-        int x = 0;
-        int y = 0;
-        int window_x = 0;
-        int window_y = 0;
-        unsigned mask = 0;
-        XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &window_x, &window_y, &mask);
-        return {x, y};
-    }
+    PixelPoint pointer_position() const { return x11::root_pointer_position(display_); }
 
     // Every event received up to and including the first that `last` accepts (keyboard map
     // changes are taken in on the way). Throws when it does not come within five seconds.

@@ -4,12 +4,17 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -19,28 +24,11 @@ namespace corvalo::testing {
 
 namespace {
 
-// Runs Xvfb with -displayfd so the server itself picks a free display number without races
-// between test processes; the server gets SIGTERM when this process ends.
-std::string start_xvfb() {
-    int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
-    const pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        ::close(pipe_fds[0]);
-        const std::string fd = std::to_string(pipe_fds[1]);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2560x1440x24", "-nolisten", "tcp",
-                 static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(pipe_fds[1]);
-    std::string number;
-    char c;
-    while (::read(pipe_fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(pipe_fds[0]);
-    if (number.empty()) throw std::runtime_error("Xvfb did not start");
-    return ":" + number;
+bool accepts_clients(const std::string& display) {
+    Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr) return false;
+    XCloseDisplay(connection);
+    return true;
 }
 
 using DisplayPtr = std::unique_ptr<Display, int (*)(Display*)>;
@@ -80,12 +68,90 @@ Window find_in(Display* display, Window parent, const std::string& title) {
 
 }  // namespace
 
+XvfbDisplay::XvfbDisplay(int width, int height) {
+    constexpr int first_number = 70;
+    constexpr int number_count = 100;
+    const int start = static_cast<int>(::getpid()) % number_count;
+    for (int attempt = 0; attempt < number_count; ++attempt) {
+        const int number = first_number + (start + attempt) % number_count;
+        if (std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
+        if (!claim(number)) continue;
+        if (start_server(number, width, height)) return;
+        release_claim();
+    }
+    throw std::runtime_error("Could not start Xvfb on any display from :70 to :169 (is Xvfb installed?)");
+}
+
+XvfbDisplay::~XvfbDisplay() {
+    stop_server();
+    release_claim();
+}
+
+// Two servers starting on one number can leave the survivor without its socket, hence the claim.
+bool XvfbDisplay::claim(int number) {
+    claim_ = ::open(("/tmp/corvalo-xvfb-" + std::to_string(number) + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC,
+                    0666);
+    if (claim_ < 0) return false;
+    if (::flock(claim_, LOCK_EX | LOCK_NB) == 0) return true;
+    release_claim();
+    return false;
+}
+
+void XvfbDisplay::release_claim() {
+    if (claim_ >= 0) ::close(claim_);
+    claim_ = -1;
+}
+
+// Xvfb writes its display number to the -displayfd pipe once it is ready; when the number asked
+// for is taken it may choose another one, which this test process has not claimed.
+bool XvfbDisplay::start_server(int number, int width, int height) {
+    int ready_pipe[2];
+    if (::pipe(ready_pipe) != 0) throw std::runtime_error("pipe failed");
+    ::fcntl(ready_pipe[0], F_SETFD, FD_CLOEXEC);
+    const std::string display = ":" + std::to_string(number);
+    const std::string ready_fd = std::to_string(ready_pipe[1]);
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    // Built before the fork: the child only makes async-signal-safe calls.
+    const char* argv[] = {"Xvfb", display.c_str(), "-displayfd", ready_fd.c_str(), "-screen", "0", screen.c_str(),
+                          "-nolisten", "tcp", "-noreset", nullptr};
+    server_ = ::fork();
+    if (server_ < 0) {
+        ::close(ready_pipe[0]);
+        ::close(ready_pipe[1]);
+        throw std::runtime_error("fork failed");
+    }
+    if (server_ == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int null_device = ::open("/dev/null", O_WRONLY);
+        ::dup2(null_device, STDOUT_FILENO);
+        ::dup2(null_device, STDERR_FILENO);
+        ::execvp("Xvfb", const_cast<char* const*>(argv));
+        ::_exit(127);
+    }
+    ::close(ready_pipe[1]);
+    char answer[16] = {};
+    pollfd ready{ready_pipe[0], POLLIN, 0};
+    const bool answered = ::poll(&ready, 1, 10000) == 1 && ::read(ready_pipe[0], answer, sizeof answer - 1) > 0;
+    ::close(ready_pipe[0]);
+    if (answered && std::atoi(answer) == number && accepts_clients(display)) {
+        name_ = display;
+        return true;
+    }
+    stop_server();
+    return false;
+}
+
+void XvfbDisplay::stop_server() {
+    ::kill(server_, SIGTERM);
+    ::waitpid(server_, nullptr, 0);
+}
+
 const std::string& use_private_display() {
-    static const std::string name = [] {
-        std::string display = start_xvfb();
-        ::setenv("DISPLAY", display.c_str(), 1);
+    static const XvfbDisplay server(2560, 1440);
+    static const std::string& name = []() -> const std::string& {
+        ::setenv("DISPLAY", server.name().c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        return display;
+        return server.name();
     }();
     return name;
 }

@@ -1,5 +1,7 @@
 #pragma once
-// A private X server for the tests of one process, and the few X requests the window tests make.
+// Private X servers for tests, and the few X requests the window tests make.
+
+#include <sys/types.h>
 
 #include <string>
 
@@ -7,8 +9,34 @@
 
 namespace corvalo::testing {
 
-// Starts Xvfb on a free display at the first call and points DISPLAY at it; the server ends with
-// the process. Returns the display name, e.g. ":3".
+// One Xvfb server on a free display number of :70 to :169. Test processes running side by side
+// each claim a number with a lock of their own before starting a server on it.
+class XvfbDisplay {
+public:
+    // Starts Xvfb with one screen of `width` x `height` pixels and returns when it accepts
+    // clients. Throws std::runtime_error when no display number of the range could be started.
+    // The server ends with the object, or with the process should that die first.
+    XvfbDisplay(int width, int height);
+    ~XvfbDisplay();
+    XvfbDisplay(const XvfbDisplay&) = delete;
+    XvfbDisplay& operator=(const XvfbDisplay&) = delete;
+
+    // The display name, such as ":73".
+    const std::string& name() const { return name_; }
+
+private:
+    bool claim(int number);
+    void release_claim();
+    bool start_server(int number, int width, int height);
+    void stop_server();
+
+    pid_t server_ = 0;
+    int claim_ = -1;
+    std::string name_;
+};
+
+// Starts one 2560x1440 XvfbDisplay for the whole process at the first call and points DISPLAY at
+// it. Returns the display name.
 const std::string& use_private_display();
 
 // The top-level window whose title is `title`; 0 when there is none.

@@ -48,37 +48,31 @@ PixelPoint RecordingDesktop::current_cursor() const {
     return cursor_;
 }
 
-bool RecordingDesktop::read_num_lock() {
+template <class Value>
+Value RecordingDesktop::answer_read(RecordedCall read, const Value& value) {
     std::lock_guard lock(mutex_);
-    calls_.push_back(NumLockRead{});
-    return num_lock_;
+    calls_.push_back(std::move(read));
+    return value;
 }
 
-void RecordingDesktop::set_num_lock(bool on) {
+template <class Value>
+void RecordingDesktop::set_state(Value& state, Value value) {
     std::lock_guard lock(mutex_);
-    num_lock_ = on;
+    state = std::move(value);
 }
 
-ArrowScanCodes RecordingDesktop::read_arrow_scan_codes() {
-    std::lock_guard lock(mutex_);
-    calls_.push_back(ArrowScanCodesRead{});
-    return arrow_scan_codes_;
-}
+bool RecordingDesktop::read_num_lock() { return answer_read(NumLockRead{}, num_lock_); }
 
-void RecordingDesktop::set_arrow_scan_codes(ArrowScanCodes codes) {
-    std::lock_guard lock(mutex_);
-    arrow_scan_codes_ = codes;
-}
+void RecordingDesktop::set_num_lock(bool on) { set_state(num_lock_, on); }
 
-std::vector<WorkArea> RecordingDesktop::read_work_areas() {
-    std::lock_guard lock(mutex_);
-    calls_.push_back(WorkAreasRead{});
-    return work_areas_;
-}
+ArrowScanCodes RecordingDesktop::read_arrow_scan_codes() { return answer_read(ArrowScanCodesRead{}, arrow_scan_codes_); }
+
+void RecordingDesktop::set_arrow_scan_codes(ArrowScanCodes codes) { set_state(arrow_scan_codes_, codes); }
+
+std::vector<WorkArea> RecordingDesktop::read_work_areas() { return answer_read(WorkAreasRead{}, work_areas_); }
 
 void RecordingDesktop::set_work_areas(std::vector<WorkArea> work_areas) {
-    std::lock_guard lock(mutex_);
-    work_areas_ = std::move(work_areas);
+    set_state(work_areas_, std::move(work_areas));
 }
 
 TouchResult RecordingDesktop::answer_touch_call(RecordedCall call) {

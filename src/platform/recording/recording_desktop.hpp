@@ -41,6 +41,12 @@ public:
     void script_touch_results(std::vector<TouchResult> results);
 
 private:
+    // Under the lock: records `read` and answers `value`; makes `value` the `state`.
+    template <class Value>
+    Value answer_read(RecordedCall read, const Value& value);
+    template <class Value>
+    void set_state(Value& state, Value value);
+
     mutable std::mutex mutex_;
     std::vector<RecordedCall> calls_;
     PixelPoint cursor_{960, 540};

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/platform.hpp"
+#include "platform/device_platform.hpp"
 #include "platform/x11/x11_connection.hpp"
 #include "platform/x11/x11_keys.hpp"
 #include "platform/x11/x11_monitors.hpp"
@@ -23,33 +23,27 @@ public:
     void set_process_dpi_aware() override {}
 };
 
-class X11Platform : public Platform {
+// The connection and the keyboard map come first: the devices use them up to their end.
+struct X11Devices {
+    explicit X11Devices(const std::string& display_name) : connection(display_name) {}
+
+    X11Connection connection;
+    X11Keys keys{connection};
+    X11Pointer pointer{connection};
+    X11VirtualKeyboard virtual_keyboard{keys};
+    X11ScanCodeDevice scan_code_device{connection, keys};
+    X11TouchInjection touch_injection{connection};
+    X11Monitors monitors{connection};
+    X11DpiAwareness dpi_awareness;
+    XdgOpenBrowser web_browser;
+    X11WindowOnTop window_on_top{connection};
+    ThreadSleeper sleeper;
+};
+
+class X11Platform : public DevicePlatform<X11Devices> {
 public:
     // Connects to `display_name` (see X11Connection for the errors).
-    explicit X11Platform(const std::string& display_name) : connection_(display_name) {}
-
-    Pointer& pointer() override { return pointer_; }
-    VirtualKeyboard& virtual_keyboard() override { return virtual_keyboard_; }
-    ScanCodeDevice& scan_code_device() override { return scan_code_device_; }
-    TouchInjection& touch_injection() override { return touch_injection_; }
-    Monitors& monitors() override { return monitors_; }
-    DpiAwareness& dpi_awareness() override { return dpi_awareness_; }
-    WebBrowser& web_browser() override { return web_browser_; }
-    WindowOnTop& window_on_top() override { return window_on_top_; }
-    Sleeper& sleeper() override { return sleeper_; }
-
-private:
-    X11Connection connection_;
-    X11Keys keys_{connection_};
-    X11Pointer pointer_{connection_};
-    X11VirtualKeyboard virtual_keyboard_{keys_};
-    X11ScanCodeDevice scan_code_device_{connection_, keys_};
-    X11TouchInjection touch_injection_{connection_};
-    X11Monitors monitors_{connection_};
-    X11DpiAwareness dpi_awareness_;
-    XdgOpenBrowser web_browser_;
-    X11WindowOnTop window_on_top_{connection_};
-    ThreadSleeper sleeper_;
+    explicit X11Platform(const std::string& display_name) : DevicePlatform(display_name) {}
 };
 
 // The X11 back end on the display `display_name` (the value of DISPLAY). Throws RuntimeError when

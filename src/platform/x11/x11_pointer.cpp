@@ -24,20 +24,19 @@ X11Pointer::~X11Pointer() {
     });
 }
 
-PixelPoint X11Pointer::cursor_position() {
-    return connection_.with_display([](Display* display) {
-        Window root = 0;
-        Window child = 0;
-        int root_x = 0;
-        int root_y = 0;
-        int window_x = 0;
-        int window_y = 0;
-        unsigned mask = 0;
-        XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y, &window_x, &window_y,
-                      &mask);
-        return PixelPoint{root_x, root_y};
-    });
+PixelPoint root_pointer_position(Display* display) {
+    Window root = 0;
+    Window child = 0;
+    int root_x = 0;
+    int root_y = 0;
+    int window_x = 0;
+    int window_y = 0;
+    unsigned mask = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y, &window_x, &window_y, &mask);
+    return PixelPoint{root_x, root_y};
 }
+
+PixelPoint X11Pointer::cursor_position() { return connection_.with_display(root_pointer_position); }
 
 void X11Pointer::set_cursor_position(PixelPoint position) {
     connection_.with_display([&](Display* display) {

@@ -32,4 +32,7 @@ private:
 // The X button number of `button`.
 unsigned x_button(MouseButton button);
 
+// Where the pointer of `display` is on its default root window; the caller holds the display.
+PixelPoint root_pointer_position(Display* display);
+
 }  // namespace corvalo::x11
