@@ -40,7 +40,7 @@ TEST_F(HandlerRegistry, IterativeModeChangeIsTheCallbackItself) {
 }
 
 TEST_F(HandlerRegistry, UnknownHandlersAreRefusedWithTheName) {
-    for (const std::string name : {"modechange", "AOIMouse", "Nothing"}) {
+    for (const std::string name : {"modechange", "aoimouse", "Nothing"}) {
         EXPECT_EQ(message_of([&] { handlers.get_handler_func(name, "left_click"); }),
                   "Attempt to get an undefined event handler:" + name);
     }
