@@ -7,7 +7,6 @@
 
 #include "core/errors.hpp"
 #include "gesture_event_handlers/handler_fixture.hpp"
-#include "tools/config.hpp"
 
 namespace corvalo {
 namespace {
@@ -28,7 +27,6 @@ protected:
 
     void configure(const std::string& spacing_levels) {
         testing::write_handler_config(folder, R"({"aoi": {"spacing_levels": )" + spacing_levels + "}}");
-        Config::_reset();
     }
 
     std::shared_ptr<MonitorTracker> tracker_on(std::vector<WorkArea> work_areas) {
@@ -146,7 +144,6 @@ TEST_F(AreaOfInterestTest, TheLevelsMustBeNumbersGreaterThanZero) {
                   "Attempt to set AOI to an invalid spacing level: 0. Available levels are 0 - -1");
     }
     testing::write_handler_config(folder, "{}");
-    Config::_reset();
     EXPECT_THROW(AreaOfInterest(*view, tracker), ConfigPathError);
 }
 

@@ -12,6 +12,7 @@
 #include "gesture_event_handlers/gesture_event_handlers.hpp"
 #include "platform/recording/recording_platform.hpp"
 #include "support/temporary_data_folder.hpp"
+#include "tools/config.hpp"
 #include "tools/view.hpp"
 
 namespace corvalo::testing {
@@ -38,9 +39,11 @@ public:
 inline const char* const default_handler_settings =
     R"({"aoi": {"spacing_levels": [0.5, 0.35, 0.2]}, "mouse": {"smoothing": 1}, "zoom": {"smoothing": 2}})";
 
+// Writes config.json with these handler settings and has Config read it again.
 inline void write_handler_config(const TemporaryDataFolder& folder, const std::string& handler_settings) {
     folder.write("config.json",
                  R"({"general": {"view": {"window_name": "handlers"}}, "handlers": )" + handler_settings + "}");
+    Config::_reset();
 }
 
 // The worked example's setting: a 640 x 480 camera and one monitor with the work area 1920 x 1040.
