@@ -2,19 +2,6 @@
 
 #include <iostream>
 
-#include "tools/config.hpp"
-#include "tools/json_editors/event_editor.hpp"
-#include "tools/json_editors/mode_controller_editor.hpp"
+#include "app/corvalo_run.hpp"
 
-int main() {
-    try {
-        corvalo::Config::getinstance();
-        corvalo::EventEditor events;
-        corvalo::ModeControllerEditor modes;
-        std::cerr << "corvalo: the data files load; the frame loop is not built yet\n";
-        return 1;
-    } catch (const std::exception& error) {
-        std::cerr << error.what() << '\n';
-        return 1;
-    }
-}
+int main() { return corvalo::run_corvalo(corvalo::desktop_run_setup(), std::cerr); }

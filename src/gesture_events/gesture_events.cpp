@@ -1,6 +1,8 @@
 #include "gesture_events/gesture_events.hpp"
 
 #include "core/errors.hpp"
+#include "gesture_events/click_press_events.hpp"
+#include "gesture_events/hand_activity_events.hpp"
 
 namespace corvalo {
 
@@ -9,12 +11,17 @@ std::shared_ptr<GestureEvent> EventClass::create(const std::string& class_name, 
 }
 
 EventClassTable GestureEvents::standard_classes() {
-    // One entry per class, added with the class itself: {"ClickPressEvent", ClickPressEvent::event_class()}.
-    // The classes to come: ClickPressEvent, SingleHandExclusiveClickPressEvent, KeyboardActiveEvent,
-    // KeyboardClickEvent, PalmHeightChangeEvent, IdleStateChangeEvent, HandActiveEvent, ScrollEvent,
-    // ExtremityTriggerEvent, ZoomEvent, ExerciseEvent, SmilingEvent, NoseTrackingEvent,
-    // NoseDirectionTrackingEvent, OpenMouthEvent, RaiseEyeBrowEvent, GesturesActiveEvent.
-    return EventClassTable{};
+    // One entry per class, in this order: ClickPressEvent, SingleHandExclusiveClickPressEvent,
+    // KeyboardActiveEvent, KeyboardClickEvent, PalmHeightChangeEvent, IdleStateChangeEvent,
+    // HandActiveEvent, ScrollEvent, ExtremityTriggerEvent, ZoomEvent, ExerciseEvent, SmilingEvent,
+    // NoseTrackingEvent, NoseDirectionTrackingEvent, OpenMouthEvent, RaiseEyeBrowEvent,
+    // GesturesActiveEvent.
+    return EventClassTable{
+        {"ClickPressEvent", ClickPressEvent::event_class()},
+        {"SingleHandExclusiveClickPressEvent", SingleHandExclusiveClickPressEvent::event_class()},
+        {"IdleStateChangeEvent", IdleStateChangeEvent::event_class()},
+        {"HandActiveEvent", HandActiveEvent::event_class()},
+    };
 }
 
 GestureEvents::GestureEvents(EventClassTable classes) : _events(std::move(classes)) {}

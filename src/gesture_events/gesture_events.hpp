@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/gesture_event.hpp"
-#include "core/keyword_arguments.hpp"
 #include "core/ordered_map.hpp"
+#include "tools/keyword_arguments.hpp"
 #include "tools/json_editors/json.hpp"
 
 namespace corvalo {
@@ -17,7 +17,7 @@ namespace corvalo {
 // What the registry knows of one event class.
 struct EventClass {
     // The constructor's parameters: names, kinds and defaults.
-    std::vector<Parameter> parameters;
+    std::vector<Keyword> parameters;
     // Constructs a new event from checked arguments.
     std::function<std::shared_ptr<GestureEvent>(const KeywordArguments&)> construct;
     // The trigger types and roles the class declares, for checking definitions without building an

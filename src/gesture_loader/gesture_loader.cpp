@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "core/errors.hpp"
+#include "hand_module/hand_module.hpp"
 
 namespace corvalo {
 
 ModuleTable GestureLoader::standard_modules() {
-    // One entry per module kind, added with the kind itself: {"hand", module_factory<HandModule>()},
-    // then "body" (BodyModule) and "head" (HeadModule).
-    return ModuleTable{};
+    // The body ("body") and head ("head") modules come with their kinds.
+    return ModuleTable{{"hand", module_factory<HandModule>()}};
 }
 
 GestureLoader::GestureLoader(ModuleTable modules)

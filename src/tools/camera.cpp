@@ -41,7 +41,7 @@ Camera::Camera(std::unique_ptr<cv::VideoCapture> capture) : _cap(std::move(captu
 
 Camera::~Camera() { close(); }
 
-cv::Mat Camera::read() const {
+cv::Mat Camera::read() {
     if (_failed.load(std::memory_order_acquire)) throw RuntimeError(_failure);
     return _frame.load()->clone();
 }

@@ -10,9 +10,11 @@
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "tools/frame_source.hpp"
+
 namespace corvalo {
 
-class Camera {
+class Camera : public FrameSource {
 public:
     // Video device 0 (V4L2 here, DirectShow on Windows).
     static std::unique_ptr<cv::VideoCapture> open_default_device();
@@ -23,7 +25,7 @@ public:
     // and no thread is started. A null source throws ValueError.
     explicit Camera(std::unique_ptr<cv::VideoCapture> capture = open_default_device());
     // Stops the capture thread and releases the device (as `close`).
-    ~Camera();
+    ~Camera() override;
 
     Camera(const Camera&) = delete;
     Camera& operator=(const Camera&) = delete;
@@ -31,14 +33,14 @@ public:
     // A new, independent copy of the newest frame (8-bit BGR, mirrored left to right). Once the
     // capture thread has stopped on a failed read, throws RuntimeError "Could not read the frame:
     // <cause>" on every call.
-    cv::Mat read() const;
+    cv::Mat read() override;
     // Stops the capture thread, waits for it and releases the device. Safe to call again.
-    void close();
+    void close() override;
 
     // As the device reports them after the size request.
     double fps() const { return _fps; }
-    double width() const { return _width; }
-    double height() const { return _height; }
+    double width() const override { return _width; }
+    double height() const override { return _height; }
 
 private:
     cv::Mat _get_frame();

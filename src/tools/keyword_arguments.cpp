@@ -37,6 +37,16 @@ ValueShape text() {
     return {"a text", [](const Json& v) { return v.is_string(); }};
 }
 
+ValueShape object() {
+    return {"an object", [](const Json& v) { return v.is_object(); }};
+}
+
+ValueShape any() {
+    return {"any value", [](const Json&) { return true; }};
+}
+
+ValueShape texts() { return sequence_of(text()); }
+
 ValueShape numbers(std::size_t count) {
     return {"an array of " + std::to_string(count) + " numbers", [count](const Json& v) {
                 return v.is_array() && v.size() == count &&
@@ -123,6 +133,57 @@ Json KeywordReader::read(const Json& given) const {
         arguments[keyword.name] = *found;
     }
     return arguments;
+}
+
+KeywordArguments::KeywordArguments(std::string owner, const std::vector<Keyword>& keywords, const Json& given)
+    : _owner(std::move(owner)), _values(KeywordReader(_owner, keywords).read(given)) {}
+
+const Json& KeywordArguments::get(const std::string& name) const {
+    const auto found = _values.find(name);
+    if (found == _values.end()) throw AssertionFailure(_owner + " has no keyword argument '" + name + "'");
+    return *found;
+}
+
+const Json& KeywordArguments::get_as(const std::string& name, const ValueShape& shape) const {
+    const Json& value = get(name);
+    if (!shape.accepts(value)) {
+        throw TypeError(_owner + " keyword argument '" + name + "' must be " + shape.description + ", not " +
+                        excerpt(value));
+    }
+    return value;
+}
+
+std::string KeywordArguments::text(const std::string& name) const {
+    return get_as(name, shape::text()).get<std::string>();
+}
+
+std::optional<std::string> KeywordArguments::optional_text(const std::string& name) const {
+    if (is_none(name)) return std::nullopt;
+    return text(name);
+}
+
+std::int64_t KeywordArguments::integer(const std::string& name) const {
+    return get_as(name, shape::integer()).get<std::int64_t>();
+}
+
+std::optional<std::int64_t> KeywordArguments::optional_integer(const std::string& name) const {
+    if (is_none(name)) return std::nullopt;
+    return integer(name);
+}
+
+double KeywordArguments::real(const std::string& name) const { return get_as(name, shape::number()).get<double>(); }
+
+bool KeywordArguments::boolean(const std::string& name) const {
+    return get_as(name, shape::boolean()).get<bool>();
+}
+
+std::vector<std::string> KeywordArguments::texts(const std::string& name) const {
+    return get_as(name, shape::texts()).get<std::vector<std::string>>();
+}
+
+std::set<std::string> KeywordArguments::text_set(const std::string& name) const {
+    const auto list = texts(name);
+    return {list.begin(), list.end()};
 }
 
 }  // namespace corvalo

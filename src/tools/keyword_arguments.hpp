@@ -1,8 +1,10 @@
 #pragma once
 // Named arguments given as one JSON object, checked against an operation's keyword parameters.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,10 @@ ValueShape boolean();
 ValueShape integer();
 ValueShape number();  // integer or real
 ValueShape text();
+ValueShape object();
+ValueShape any();
+// An array of texts.
+ValueShape texts();
 // An array of exactly `count` numbers.
 ValueShape numbers(std::size_t count);
 // An array of `element`s, any length.
@@ -54,6 +60,34 @@ public:
 private:
     std::string _owner;
     std::vector<Keyword> _keywords;
+};
+
+// The checked keyword arguments of one constructor call, read by kind.
+class KeywordArguments {
+public:
+    // Reads `given` with a KeywordReader for `owner` and `keywords` (same failures).
+    KeywordArguments(std::string owner, const std::vector<Keyword>& keywords, const Json& given);
+
+    // The given or default value of a declared keyword (AssertionFailure for an undeclared name).
+    const Json& get(const std::string& name) const;
+    bool is_none(const std::string& name) const { return get(name).is_null(); }
+
+    // Typed reads; TypeError naming the owner and keyword when the value is not of that kind (a
+    // none read as a value, say).
+    std::string text(const std::string& name) const;
+    std::optional<std::string> optional_text(const std::string& name) const;
+    std::int64_t integer(const std::string& name) const;
+    std::optional<std::int64_t> optional_integer(const std::string& name) const;
+    double real(const std::string& name) const;
+    bool boolean(const std::string& name) const;
+    std::vector<std::string> texts(const std::string& name) const;
+    std::set<std::string> text_set(const std::string& name) const;
+
+private:
+    const Json& get_as(const std::string& name, const ValueShape& shape) const;
+
+    std::string _owner;
+    Json _values;
 };
 
 }  // namespace corvalo

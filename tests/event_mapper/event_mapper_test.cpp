@@ -123,7 +123,7 @@ TEST_F(EventMapperTest, AFailedBuildLeavesTheEngineUnchanged) {
         {"unknown argument",
          R"({"type": "ClickPressEvent", "args": {"gesture_type": "fist", "speed": 1}, "bodypart_names_to_type": {},
              "triggers": {}})",
-         "ClickPressEvent got an unexpected argument: speed"},
+         "ClickPressEvent got an unexpected keyword argument 'speed'"},
         {"pair of one text",
          R"({"type": "ClickPressEvent", "args": {"gesture_type": "fist"}, "bodypart_names_to_type": {"Left": "hand"},
              "triggers": {"click": ["Recorder"]}})",

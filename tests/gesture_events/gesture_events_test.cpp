@@ -4,6 +4,9 @@
 
 #include "core/errors.hpp"
 #include "support/fake_event_classes.hpp"
+#include "tools/config.hpp"
+#include "tools/json_editors/data_folder.hpp"
+#include "tools/json_editors/event_editor.hpp"
 
 namespace corvalo {
 namespace {
@@ -25,9 +28,15 @@ TEST(GestureEvents, UnknownNamesAreRefusedWithTheName) {
     }
 }
 
-TEST(GestureEvents, ClassesNotBuiltYetAreUnknown) {
+TEST(GestureEvents, TheStandardTableHoldsTheConcreteClassesOnly) {
     const GestureEvents registry;
-    EXPECT_THROW(registry.get_event("HandActiveEvent"), RuntimeError);
+    for (const std::string name : {"ClickPressEvent", "SingleHandExclusiveClickPressEvent", "IdleStateChangeEvent",
+                                   "HandActiveEvent"}) {
+        EXPECT_NO_THROW(registry.get_event(name)) << name;
+    }
+    for (const std::string name : {"clickpressevent", "SimpleGestureEvent", "MouthTriggerEvent"}) {
+        EXPECT_THROW(registry.get_event(name), RuntimeError) << name;
+    }
 }
 
 TEST(GestureEvents, EachCreationIsANewEventFromItsArguments) {
@@ -40,6 +49,38 @@ TEST(GestureEvents, EachCreationIsANewEventFromItsArguments) {
     EXPECT_EQ(second->get_all_used_gestures(), (NameSet{"fist"}));
     EXPECT_EQ(journal->lines, (std::vector<std::string>{"click#1 built", "grab#2 built"}));
     EXPECT_THROW(click.create("ClickPressEvent", Json::object()), TypeError);
+}
+
+// Every shipped definition of a registered class builds on the shipped configuration and accepts its
+// triggers and roles.
+TEST(GestureEvents, ShippedDefinitionsOfRegisteredClassesBuild) {
+    use_data_folder(std::filesystem::path(CORVALO_FIXTURES_DIR).parent_path().parent_path() / "data");
+    Config::_reset();
+    const GestureEvents registry;
+    EventEditor events;
+    int built = 0;
+    for (const auto& [name, definition] : events.get_all_data().items()) {
+        const std::string type = definition.at("type").get<std::string>();
+        const EventClass* event_class = nullptr;
+        try {
+            event_class = &registry.get_event(type);
+        } catch (const RuntimeError&) {
+            continue;  // a class still to come
+        }
+        SCOPED_TRACE(name);
+        const auto event = event_class->create(type, definition.at("args"));
+        for (const auto& [trigger, pair] : definition.at("triggers").items()) {
+            EXPECT_TRUE(event->get_event_trigger_types().contains(trigger)) << trigger;
+        }
+        BodypartNames bodyparts;
+        for (const auto& [bodypart, role] : definition.at("bodypart_names_to_type").items()) {
+            bodyparts[bodypart] = role.get<std::string>();
+        }
+        EXPECT_NO_THROW(event->set_bodypart_names(bodyparts));
+        ++built;
+    }
+    EXPECT_GT(built, 0);
+    Config::_reset();
 }
 
 }  // namespace

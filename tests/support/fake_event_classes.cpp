@@ -12,7 +12,7 @@ std::vector<std::string> EventJournal::matching(const std::string& text) const {
 
 EventClass FakeClickEvent::event_class(std::shared_ptr<EventJournal> journal) {
     EventClass event_class;
-    event_class.parameters = {{"gesture_type", ValueKind::text}, {"label", ValueKind::text, false, Json("click")}};
+    event_class.parameters = {{"gesture_type", shape::text(), std::nullopt}, {"label", shape::text(), Json("click")}};
     event_class.construct = [journal](const KeywordArguments& args) {
         return std::make_shared<FakeClickEvent>(args.text("gesture_type"), args.text("label"), journal);
     };

@@ -17,6 +17,9 @@ public:
         for (const auto& [bodypart, primitives] : scene_->bodyparts) {
             if (!bodyparts_.contains(bodypart)) continue;
             for (const auto& [name, state] : primitives) raw_data.add_landmark(bodypart, name, {state ? 1.0 : 0.0, 0.0});
+            const auto extra = scene_->landmarks.find(bodypart);
+            if (extra == scene_->landmarks.end()) continue;
+            for (const auto& [name, coordinates] : extra->second) raw_data.add_landmark(bodypart, name, coordinates);
         }
         if (!scene_->failure.empty()) throw RuntimeError(scene_->failure);
     }

@@ -19,6 +19,8 @@ namespace corvalo::testing {
 
 struct FakeScene {
     std::map<std::string, std::map<std::string, bool>> bodyparts;
+    // Further landmarks written for a shown body part: body part -> landmark name -> coordinates.
+    std::map<std::string, std::map<std::string, Coordinates>> landmarks;
     // Set: the detector writes its landmarks and then throws a RuntimeError with this text.
     std::string failure;
     // Filled by the detector: how often it ran and the pixels of the last image it saw.

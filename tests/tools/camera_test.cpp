@@ -73,7 +73,7 @@ protected:
         return std::make_unique<RecordingClip>(clips_.back(), log_, loop);
     }
     // Reads until the camera reports the failed capture; the clip ends within a few frames.
-    static std::string failure_after_clip_end(const Camera& camera) {
+    static std::string failure_after_clip_end(Camera& camera) {
         for (;;) {
             try {
                 camera.read();

@@ -71,5 +71,54 @@ INSTANTIATE_TEST_SUITE_P(
                 "Sample.update keyword argument 'count' must be an integer, not \"" + std::string(59, 'x') +
                     "..."}));
 
+const std::vector<Keyword> exercise_keywords = {
+    {"exercise_name", shape::text(), std::nullopt},
+    {"gesture_types", shape::texts(), std::nullopt},
+    {"count_to_activate", shape::integer(), Json(1)},
+    {"key_down_interval", shape::number(), Json(0.2)},
+    {"key", shape::absent_or(shape::text()), Json(nullptr)},
+    {"repeat", shape::boolean(), Json(false)},
+};
+
+TEST(KeywordArguments, TypedReadsOfGivenValuesAndDefaults) {
+    const KeywordArguments args("ExerciseEvent", exercise_keywords,
+                                Json::parse(R"({"exercise_name": "squat", "gesture_types": ["down", "up", "down"],
+                                                "key_down_interval": 1, "repeat": true})"));
+    EXPECT_EQ(args.text("exercise_name"), "squat");
+    EXPECT_EQ(args.texts("gesture_types"), (std::vector<std::string>{"down", "up", "down"}));
+    EXPECT_EQ(args.text_set("gesture_types"), (std::set<std::string>{"down", "up"}));
+    EXPECT_EQ(args.integer("count_to_activate"), 1);
+    EXPECT_DOUBLE_EQ(args.real("key_down_interval"), 1.0);
+    EXPECT_EQ(args.optional_text("key"), std::nullopt);
+    EXPECT_TRUE(args.boolean("repeat"));
+    EXPECT_THROW(args.get("frames_for_press"), AssertionFailure);
+}
+
+TEST(KeywordArguments, RefusesBadMembersNamingClassAndMember) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"exercise_name": "squat", "gesture_types": [], "count_to_activate": 1.5})",
+         "ExerciseEvent keyword argument 'count_to_activate' must be an integer, not 1.5"},
+        {R"({"exercise_name": "squat", "gesture_types": [], "key_down_interval": true})",
+         "ExerciseEvent keyword argument 'key_down_interval' must be a number, not true"},
+        {R"({"exercise_name": null, "gesture_types": []})",
+         "ExerciseEvent keyword argument 'exercise_name' must be a text, not null"},
+        {R"({"exercise_name": "squat"})", "ExerciseEvent is missing the required keyword argument 'gesture_types'"},
+    };
+    for (const auto& [args, message] : cases) {
+        try {
+            KeywordArguments("ExerciseEvent", exercise_keywords, Json::parse(args));
+            ADD_FAILURE() << args << " was accepted";
+        } catch (const TypeError& error) {
+            EXPECT_EQ(error.what(), message);
+        }
+    }
+}
+
+TEST(KeywordArguments, NoneReadAsAValueIsATypeError) {
+    const KeywordArguments args("SmilingEvent", {{"key", shape::absent_or(shape::text()), Json(nullptr)}},
+                                Json::object());
+    EXPECT_THROW(args.text("key"), TypeError);
+}
+
 }  // namespace
 }  // namespace corvalo

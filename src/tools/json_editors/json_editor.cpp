@@ -78,7 +78,9 @@ std::vector<std::string> split_key_path(const std::string& path) {
 
 JSONEditor::JSONEditor(const std::string& file_name, IterType iter_type) : path(CONFIG_PATH() + file_name) {
     std::error_code error;
-    if (!std::filesystem::exists(path, error) || !ends_with(path, ".json")) throw AssertionFailure();
+    if (!std::filesystem::exists(path, error) || !ends_with(path, ".json")) {
+        throw AssertionFailure("The data file " + path + " is missing or its name does not end with \".json\"");
+    }
     data = parse_document(path);
     if (iter_type != IterType::none) data = _to_iter(data, iter_type);
 }

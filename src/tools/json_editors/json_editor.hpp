@@ -17,7 +17,7 @@ enum class IterType { none, fixed_sequence, set };
 
 class JSONEditor {
 public:
-    // Loads CONFIG_PATH() + file_name. Fails with AssertionFailure (no message) when no entry
+    // Loads CONFIG_PATH() + file_name. Fails with AssertionFailure naming the file when no entry
     // exists there or the name does not end with ".json"; with ValueError naming the file when it
     // is not valid JSON; with TypeError when a set conversion meets an array or object element.
     explicit JSONEditor(const std::string& file_name, IterType iter_type = IterType::none);

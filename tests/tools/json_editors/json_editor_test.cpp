@@ -101,7 +101,12 @@ TEST_F(JSONEditorTest, ConstructionFailures) {
     folder.write("text.txt", "{}");
     folder.write("broken.json", "{\"a\": ");
     folder.write("huge.json", "{\"a\": 5E556}");
-    EXPECT_THROW(JSONEditor("missing.json"), AssertionFailure);
+    try {
+        JSONEditor editor("missing.json");
+        ADD_FAILURE() << "a missing file was loaded";
+    } catch (const AssertionFailure& error) {
+        EXPECT_NE(std::string(error.what()).find("missing.json"), std::string::npos) << error.what();
+    }
     EXPECT_THROW(JSONEditor("upper.JSON"), AssertionFailure);
     EXPECT_THROW(JSONEditor("text.txt"), AssertionFailure);
     try {

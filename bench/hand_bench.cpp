@@ -1,0 +1,93 @@
+// Speed of the hand tracker's stages and frames on a 640 x 480 camera frame with one hand. The
+// stage benchmarks include the frame's conversion to float RGB, which a tracked frame makes once.
+#include <filesystem>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "hand_module/tracking/hand_roi.hpp"
+#include "hand_module/tracking/hand_tracker.hpp"
+#include "hand_module/tracking/image_to_tensor.hpp"
+
+namespace corvalo::hand_tracking {
+namespace {
+
+const std::filesystem::path model_folder = std::filesystem::path(CORVALO_BINARY_DIR) / "data/ml_models/hand";
+
+cv::Mat camera_frame() {
+    const auto picture = std::filesystem::path(CORVALO_TESTDATA_DIR) / "hands/webcam_palm_open_with_face_1.jpg";
+    cv::Mat frame = cv::imread(picture.string(), cv::IMREAD_COLOR);
+    if (frame.empty()) return cv::Mat(480, 640, CV_8UC3, cv::Scalar::all(128));
+    cv::resize(frame, frame, cv::Size(640, 480), 0, 0, cv::INTER_AREA);
+    return frame;
+}
+
+int threads(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
+
+// The frame's one conversion to float RGB per processed frame.
+void BM_FrameConversion(benchmark::State& state) {
+    const cv::Mat frame = camera_frame();
+    for (auto _ : state) benchmark::DoNotOptimize(normalized_rgb(frame));
+}
+
+// The crop of one hand from a converted frame into the landmark model's 224 x 224 input.
+void BM_HandCrop(benchmark::State& state) {
+    const cv::Mat picture = normalized_rgb(camera_frame());
+    const NormalizedRect region{0.4f, 0.5f, 0.3f, 0.4f, 0.5f};
+    std::vector<float> tensor(224 * 224 * 3);
+    for (auto _ : state) {
+        image_to_tensor(picture, region, {224, 224, true, TensorBorder::replicate}, tensor.data());
+        benchmark::DoNotOptimize(tensor.data());
+    }
+}
+
+void BM_PalmDetection(benchmark::State& state) {
+    PalmDetectionModel model((model_folder / "palm_detection_full.tflite").string(), threads(state), 0.5f);
+    const cv::Mat frame = camera_frame();
+    for (auto _ : state) benchmark::DoNotOptimize(model.detect(normalized_rgb(frame)));
+}
+
+void BM_HandLandmark(benchmark::State& state) {
+    PalmDetectionModel palm((model_folder / "palm_detection_full.tflite").string(), 1, 0.5f);
+    HandLandmarkModel model((model_folder / "hand_landmark_full.tflite").string(), threads(state));
+    const cv::Mat frame = camera_frame();
+    const auto palms = palm.detect(normalized_rgb(frame));
+    if (palms.empty()) return state.SkipWithError("no palm in the benchmark frame");
+    const NormalizedRect region = palm_detection_to_roi(palms[0], {frame.cols, frame.rows});
+    for (auto _ : state) benchmark::DoNotOptimize(model.estimate(normalized_rgb(frame), region));
+}
+
+// One hand tracked from the previous frame: landmarks only.
+void BM_TrackedFrame(benchmark::State& state) {
+    HandTrackerOptions options;
+    options.max_num_hands = 1;
+    auto tracker = make_hand_tracker(model_folder, options, threads(state));
+    const cv::Mat frame = camera_frame();
+    if (tracker->process(frame).size() != 1) return state.SkipWithError("no hand in the benchmark frame");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tracker->process(frame));
+        if (tracker->detection_ran()) return state.SkipWithError("palm detection ran on a tracked frame");
+    }
+}
+
+// A frame searched from scratch: palm detection, then landmarks of the hand found.
+void BM_DetectionFrame(benchmark::State& state) {
+    auto tracker = make_hand_tracker(model_folder, {}, threads(state));
+    const cv::Mat frame = camera_frame();
+    for (auto _ : state) {
+        tracker->reset();
+        if (tracker->process(frame).size() != 1) return state.SkipWithError("no hand in the benchmark frame");
+    }
+}
+
+BENCHMARK(BM_FrameConversion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandCrop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PalmDetection)->ArgName("threads")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandLandmark)->ArgName("threads")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrackedFrame)->ArgName("threads")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetectionFrame)->ArgName("threads")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace corvalo::hand_tracking

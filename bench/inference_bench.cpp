@@ -1,0 +1,63 @@
+// One inference of each published model, with 1 and with 4 threads.
+//
+// Medians of 5 repetitions on the development machine (AMD EPYC, family 25, AVX2/FMA, 15 cores,
+// Debian's XNNPACK 0.0~git20220216), measured while other builds kept 8 to 14 cores busy:
+//
+//   model                  1 thread   4 threads
+//   palm_detection_full     22.6 ms     8.8 ms
+//   palm_detection_lite     18.6 ms     6.9 ms
+//   hand_landmark_full      19.5 ms     6.2 ms
+//   hand_landmark_lite       8.4 ms     3.0 ms
+//   pose_detection          26.1 ms    14.9 ms
+//   pose_landmark_lite      19.2 ms    10.1 ms
+//   pose_landmark_full      30.1 ms    12.1 ms
+//   pose_landmark_heavy    119   ms    37.7 ms
+//
+// One core peaks near 97 GFLOP/s (a register-only FMA loop), so hand_landmark_full (0.66 GFLOP),
+// palm_detection_full (0.67) and pose_landmark_full (0.77) need at least 6.8, 6.9 and 7.9 ms on
+// one thread. The f32 GEMM kernel of this XNNPACK build keeps one accumulator on the stack and
+// runs the 1x1 convolutions, most of the work, at about 45% of that peak.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <random>
+
+#include "inference/model_files.hpp"
+#include "inference/model_runner.hpp"
+
+namespace {
+
+void run_model(benchmark::State& state, const std::string& file) {
+    const std::string path = corvalo::inference::testing::find_model_file(file);
+    if (path.empty()) {
+        state.SkipWithError(("model file data/ml_models/" + file + " is missing; run ./setup").c_str());
+        return;
+    }
+    corvalo::inference::ModelRunner runner(path, static_cast<int>(state.range(0)));
+    std::size_t count = 1;
+    for (auto d : runner.input_shape(0)) count *= d;
+    std::mt19937 generator(3);
+    std::uniform_real_distribution<float> distribution(0.0f, 1.0f);
+    std::generate_n(runner.input(0), count, [&] { return distribution(generator); });
+    runner.run();  // first run outside the timing
+    for (auto _ : state) {
+        runner.run();
+        benchmark::DoNotOptimize(runner.output(0)[0]);
+    }
+}
+
+#define CORVALO_MODEL_BENCHMARK(name, file)                                          \
+    void name(benchmark::State& state) { run_model(state, file); }                   \
+    BENCHMARK(name)->Arg(1)->Arg(4)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime()
+
+CORVALO_MODEL_BENCHMARK(BM_PalmDetectionFull, "hand/palm_detection_full.tflite");
+CORVALO_MODEL_BENCHMARK(BM_PalmDetectionLite, "hand/palm_detection_lite.tflite");
+CORVALO_MODEL_BENCHMARK(BM_HandLandmarkFull, "hand/hand_landmark_full.tflite");
+CORVALO_MODEL_BENCHMARK(BM_HandLandmarkLite, "hand/hand_landmark_lite.tflite");
+CORVALO_MODEL_BENCHMARK(BM_PoseDetection, "pose/pose_detection.tflite");
+CORVALO_MODEL_BENCHMARK(BM_PoseLandmarkLite, "pose/pose_landmark_lite.tflite");
+CORVALO_MODEL_BENCHMARK(BM_PoseLandmarkFull, "pose/pose_landmark_full.tflite");
+CORVALO_MODEL_BENCHMARK(BM_PoseLandmarkHeavy, "pose/pose_landmark_heavy.tflite");
+
+}  // namespace

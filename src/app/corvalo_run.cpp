@@ -1,0 +1,101 @@
+#include "app/corvalo_run.hpp"
+
+#include <optional>
+#include <ostream>
+
+#include "core/model.hpp"
+#include "mode_controller/mode_controller.hpp"
+#include "platform/desktop_platform.hpp"
+#include "tools/camera.hpp"
+#include "tools/config.hpp"
+#include "tools/json_editors/event_editor.hpp"
+#include "tools/json_editors/mode_controller_editor.hpp"
+#include "tools/view.hpp"
+
+namespace corvalo {
+namespace {
+
+// What a run holds, in the order it is built; torn down in reverse.
+struct Run {
+    std::unique_ptr<Platform> platform;
+    std::optional<EventEditor> event_definitions;
+    std::optional<ModeControllerEditor> mode_table;
+    std::unique_ptr<FrameSource> camera;
+    std::unique_ptr<View> view;
+    std::unique_ptr<Model> model;
+    std::unique_ptr<ModeController> mode_controller;
+
+    void load_static_data(const RunSetup& setup) {
+        Config::getinstance();
+        platform = setup.make_platform();
+        platform->dpi_awareness().set_process_dpi_aware();
+        event_definitions.emplace();
+        mode_table.emplace();
+    }
+
+    void build(const RunSetup& setup) {
+        camera = setup.open_frame_source();
+        // The view does not own the platform's window keeper; the platform outlives the view.
+        std::shared_ptr<WindowOnTop> window_on_top(std::shared_ptr<void>{}, &platform->window_on_top());
+        view = std::make_unique<View>(camera->height(), camera->width(), true, window_on_top);
+        model = std::make_unique<Model>();
+        mode_controller = std::make_unique<ModeController>(*model, view.get(), mode_table->get_all_data(),
+                                                           event_definitions->get_all_data());
+    }
+
+    void loop() {
+        while (true) {
+            cv::Mat image;
+            try {
+                image = camera->read();
+            } catch (const EndOfFrames&) {
+                return;
+            }
+            mode_controller->change_mode_if_needed();
+            model->process_frame(image);
+            view->update_display(image);
+            if (view->is_closed()) return;
+        }
+    }
+
+    void close() {
+        mode_controller->close();
+        camera->close();
+    }
+
+    // After an error: release what the current mode holds and stop the capture thread, as far as
+    // each still works.
+    void close_after_error(std::ostream& errors) {
+        if (mode_controller) {
+            try {
+                mode_controller->close();
+            } catch (const std::exception& error) {
+                errors << "While removing the events: " << error.what() << '\n';
+            }
+        }
+        if (camera) camera->close();
+    }
+};
+
+}  // namespace
+
+RunSetup desktop_run_setup() {
+    return {make_desktop_platform, [] { return std::make_unique<Camera>(); }};
+}
+
+int run_corvalo(const RunSetup& setup, std::ostream& errors) {
+    Run run;
+    try {
+        run.load_static_data(setup);
+        run.build(setup);
+        run.loop();
+        run.close();
+        return 0;
+    } catch (const std::exception& error) {
+        errors << error.what() << '\n';
+        run.close_after_error(errors);
+        return 1;
+    }
+}
+
+}  // namespace corvalo

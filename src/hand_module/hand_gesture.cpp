@@ -1,0 +1,9 @@
+#include "hand_module/hand_gesture.hpp"
+
+namespace corvalo {
+
+HandGesture::HandGesture(std::string name, PositionChecker position_checker, std::shared_ptr<PositionTracker> tracker)
+    : Gesture(std::move(name), std::move(position_checker), std::move(tracker),
+              Gesture::history_bound_from_config("modules/hand/gestures_max_pos_queue")) {}
+
+}  // namespace corvalo

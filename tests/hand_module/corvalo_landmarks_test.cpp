@@ -1,0 +1,81 @@
+// The corvalo_landmarks tool: one JSON line per picture with the landmarks the hand module stores.
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "hand_module/support/reference_hands.hpp"
+
+namespace corvalo {
+namespace {
+
+struct ToolRun {
+    int status;
+    std::vector<std::string> lines;
+};
+
+ToolRun run_tool(const std::string& arguments) {
+    const std::string command = std::string(CORVALO_BINARY_DIR) + "/corvalo_landmarks " + arguments + " 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ToolRun run{-1, {}};
+    if (!pipe) return run;
+    std::string line;
+    for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe)) {
+        if (c != '\n') {
+            line += static_cast<char>(c);
+            continue;
+        }
+        run.lines.push_back(line);
+        line.clear();
+    }
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(CorvaloLandmarks, PrintsEachPictureWithItsHandsUnderTheirLabels) {
+    const auto testdata = corvalo::testing::testdata_folder();
+    if (testdata.empty()) GTEST_SKIP() << "no test data at " << CORVALO_TESTDATA_DIR;
+    const auto two_hands = testdata / "hands/webcam_palm_and_fist_two_hands.jpg";
+    const auto face = testdata / "faces/face_neutral_frontal_grace_hopper.jpg";
+    const ToolRun run = run_tool("hand " + two_hands.string() + " " + face.string());
+    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(run.lines.size(), 2u);
+
+    const auto first = nlohmann::json::parse(run.lines[0]);
+    EXPECT_EQ(first.at("image"), two_hands.string());
+    EXPECT_EQ(first.at("width"), 800);
+    EXPECT_EQ(first.at("height"), 600);
+    const auto pictures = corvalo::testing::reference_pictures(testdata);
+    const auto reference =
+        std::find_if(pictures.begin(), pictures.end(), [&](const auto& p) { return p.image == two_hands; });
+    ASSERT_NE(reference, pictures.end());
+    ASSERT_EQ(first.at("raw_data").size(), reference->hands.size());
+    for (const auto& hand : reference->hands) {
+        const auto& stored = first.at("raw_data").at(hand.handedness);
+        EXPECT_EQ(stored.size(), 18u);
+        // wrist is MediaPipe's point 0 and index_tip its point 8.
+        EXPECT_NEAR(stored.at("wrist")[0].get<double>(), hand.landmarks[0].x, 0.015);
+        EXPECT_NEAR(stored.at("index_tip")[1].get<double>(), hand.landmarks[8].y, 0.015);
+        EXPECT_EQ(stored.at("palm_normal").size(), 3u);
+    }
+
+    const auto second = nlohmann::json::parse(run.lines[1]);
+    EXPECT_EQ(second.at("width"), 512);
+    EXPECT_TRUE(second.at("raw_data").empty());
+}
+
+TEST(CorvaloLandmarks, RefusesAnUnreadablePictureAndAnUnknownKind) {
+    EXPECT_EQ(run_tool("hand /nonexistent/picture.png").status, 1);
+    EXPECT_EQ(run_tool("elbow picture.png").status, 2);
+    EXPECT_EQ(run_tool("hand").status, 2);
+}
+
+}  // namespace
+}  // namespace corvalo

@@ -1,0 +1,136 @@
+// The published hand and pose models against the plain reference evaluation.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <limits>
+
+#include "inference/model_runner.hpp"
+#include "inference/tflite_model.hpp"
+#include "inference/model_files.hpp"
+#include "inference/reference_evaluator.hpp"
+
+namespace corvalo::inference {
+namespace {
+
+using Shape = std::vector<std::size_t>;
+
+struct PublishedModel {
+    std::string file;
+    Shape input_shape;
+    std::vector<Shape> output_shapes;
+};
+
+std::ostream& operator<<(std::ostream& out, const PublishedModel& model) { return out << model.file; }
+
+const std::vector<PublishedModel> published_models = {
+    {"hand/palm_detection_full.tflite", {1, 192, 192, 3}, {{1, 2016, 18}, {1, 2016, 1}}},
+    {"hand/palm_detection_lite.tflite", {1, 192, 192, 3}, {{1, 2016, 18}, {1, 2016, 1}}},
+    {"hand/hand_landmark_full.tflite", {1, 224, 224, 3}, {{1, 63}, {1, 1}, {1, 1}, {1, 63}}},
+    {"hand/hand_landmark_lite.tflite", {1, 224, 224, 3}, {{1, 63}, {1, 1}, {1, 1}, {1, 63}}},
+    {"pose/pose_detection.tflite", {1, 224, 224, 3}, {{1, 2254, 12}, {1, 2254, 1}}},
+    {"pose/pose_landmark_lite.tflite", {1, 256, 256, 3}, {{1, 195}, {1, 1}, {1, 256, 256, 1}, {1, 64, 64, 39}, {1, 117}}},
+    {"pose/pose_landmark_full.tflite", {1, 256, 256, 3}, {{1, 195}, {1, 1}, {1, 256, 256, 1}, {1, 64, 64, 39}, {1, 117}}},
+    {"pose/pose_landmark_heavy.tflite", {1, 256, 256, 3}, {{1, 195}, {1, 1}, {1, 256, 256, 1}, {1, 64, 64, 39}, {1, 117}}},
+};
+
+std::size_t element_count(const Shape& shape) {
+    std::size_t count = 1;
+    for (auto d : shape) count *= d;
+    return count;
+}
+
+std::vector<float> random_image(std::size_t count, unsigned seed) {
+    std::mt19937 generator(seed);
+    std::uniform_real_distribution<float> distribution(0.0f, 1.0f);
+    std::vector<float> values(count);
+    for (auto& v : values) v = distribution(generator);
+    return values;
+}
+
+// Relative error of a whole output, ||actual - expected|| / ||expected|| (Euclidean norms).
+// Differences below the smallest normal float are not counted (a float result cannot show them).
+// Outputs of LOGISTIC are compared as the logits they come from: near 0 a sigmoid turns the
+// logit's rounding into a relative error as large as the logit itself.
+double relative_error(const float* actual, const std::vector<double>& expected, bool is_probability) {
+    double difference = 0.0;
+    for (std::size_t i = 0; i < expected.size(); ++i) difference += (actual[i] - expected[i]) * (actual[i] - expected[i]);
+    if (std::sqrt(difference) <= std::numeric_limits<float>::min() * std::sqrt(double(expected.size()))) return 0.0;
+    auto transform = [&](double p) { return is_probability ? std::log(p) - std::log1p(-p) : p; };
+    difference = 0.0;
+    double size = 0.0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const double a = transform(actual[i]);
+        const double b = transform(expected[i]);
+        difference += (a - b) * (a - b);
+        size += b * b;
+    }
+    return std::sqrt(difference / size);
+}
+
+// Whether a tensor is a LOGISTIC result, possibly reshaped.
+bool made_by_logistic(const TfliteModel& model, int tensor) {
+    for (const auto& op : model.operators) {
+        if (op.outputs != std::vector<int>{tensor}) continue;
+        if (op.is(BuiltinOperator::reshape)) return made_by_logistic(model, op.inputs[0]);
+        return op.is(BuiltinOperator::logistic);
+    }
+    return false;
+}
+
+class PublishedModelTest : public ::testing::TestWithParam<PublishedModel> {};
+
+TEST_P(PublishedModelTest, HasTheModelsInputAndOutputShapes) {
+    CORVALO_REQUIRE_MODEL_FILE(path, GetParam().file);
+    ModelRunner runner(path, 1);
+    ASSERT_EQ(runner.input_count(), 1u);
+    EXPECT_EQ(runner.input_shape(0), GetParam().input_shape);
+    ASSERT_EQ(runner.output_count(), GetParam().output_shapes.size());
+    for (std::size_t i = 0; i < runner.output_count(); ++i) EXPECT_EQ(runner.output_shape(i), GetParam().output_shapes[i]) << i;
+}
+
+TEST_P(PublishedModelTest, AgreesWithThePlainEvaluationOnRandomInputs) {
+    CORVALO_REQUIRE_MODEL_FILE(path, GetParam().file);
+    const auto image = random_image(element_count(GetParam().input_shape), 5);
+    const auto model = read_tflite_model(path);
+    const auto expected = testing::ReferenceEvaluator(model).evaluate({image});
+
+    for (int threads : {1, 4}) {
+        ModelRunner runner(path, threads);
+        std::copy(image.begin(), image.end(), runner.input(0));
+        runner.run();
+        for (std::size_t i = 0; i < runner.output_count(); ++i) {
+            ASSERT_EQ(expected[i].size(), element_count(runner.output_shape(i)));
+            const bool is_probability = made_by_logistic(model, model.outputs[i]);
+            EXPECT_LT(relative_error(runner.output(i), expected[i], is_probability), 1e-4) << "output " << i << ", " << threads << " threads";
+        }
+    }
+}
+
+TEST_P(PublishedModelTest, RepeatedRunsOnNewInputsGiveTheirOwnResults) {
+    CORVALO_REQUIRE_MODEL_FILE(path, GetParam().file);
+    ModelRunner runner(path, 2);
+    const auto count = element_count(runner.input_shape(0));
+    auto run_on = [&](unsigned seed) {
+        const auto image = random_image(count, seed);
+        std::copy(image.begin(), image.end(), runner.input(0));
+        runner.run();
+        return std::vector<float>(runner.output(0), runner.output(0) + element_count(runner.output_shape(0)));
+    };
+    const auto first = run_on(1);
+    const auto second = run_on(2);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(run_on(1), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllModels, PublishedModelTest, ::testing::ValuesIn(published_models),
+                         [](const auto& info) {
+                             auto name = info.param.file.substr(info.param.file.find('/') + 1);
+                             name = name.substr(0, name.find('.'));
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace corvalo::inference
