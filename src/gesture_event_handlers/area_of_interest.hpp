@@ -29,7 +29,7 @@ public:
     // Reads the frame size of `view` and `handlers/aoi/spacing_levels` (an array of numbers
     // greater than 0; ValueError naming the path otherwise), then applies `current_spacing`, which
     // shows the overlay "area_of_interest_element". Throws InvalidSpacingLevel for an invalid
-    // level, ValueError for a frame without width or height. Both arguments must outlive the object.
+    // level, ValueError for a frame without width or height. The view must outlive the object.
     AreaOfInterest(View& view, std::shared_ptr<MonitorTracker> monitor_tracker, std::int64_t current_spacing = 0);
 
     // With a level: its height spacing and the width spacing that gives the area the active
