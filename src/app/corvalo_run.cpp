@@ -39,8 +39,9 @@ struct Run {
         std::shared_ptr<WindowOnTop> window_on_top(std::shared_ptr<void>{}, &platform->window_on_top());
         view = std::make_unique<View>(camera->height(), camera->width(), true, window_on_top);
         model = std::make_unique<Model>();
-        mode_controller = std::make_unique<ModeController>(*model, view.get(), mode_table->get_all_data(),
-                                                           event_definitions->get_all_data());
+        mode_controller = std::make_unique<ModeController>(
+            *model, view.get(), mode_table->get_all_data(), event_definitions->get_all_data(), ClassTables{},
+            HandlerServices{[this]() -> Platform& { return *platform; }});
     }
 
     void loop() {

@@ -3,21 +3,49 @@
 #include <utility>
 
 #include "core/errors.hpp"
+#include "gesture_event_handlers/area_of_interest.hpp"
+#include "gesture_event_handlers/desktop_mouse.hpp"
+#include "gesture_event_handlers/monitor_tracker.hpp"
 
 namespace corvalo {
 
 HandlerTable GestureEventHandlers::standard_handlers() {
-    // The remaining handlers join with their families, one line each, in this order: DesktopMouse,
-    // AOIMouse, DesktopTouch, Keyboard, InAirKeyboard, AreaOfInterest, MonitorTracker,
-    // ExtremityActions, ExerciseActions.
+    // The remaining handlers join with their families, one line each, in this order: DesktopTouch
+    // and Keyboard after AOIMouse, InAirKeyboard before AreaOfInterest, ExtremityActions and
+    // ExerciseActions last.
     return HandlerTable{
         {"ModeChange", _get_mode_change_func},
         {"IterativeModeChange", _get_mode_iterative_change_func},
+        {"DesktopMouse", _get_desktop_mouse_func},
+        {"AOIMouse", _get_aoi_mouse_func},
+        {"AreaOfInterest", _get_aoi_func},
+        {"MonitorTracker", _get_monitor_tracker_func},
     };
 }
 
-GestureEventHandlers::GestureEventHandlers(ModeChangeMethod mode_change_method, View* view, HandlerTable handlers)
-    : _view(view), _mode_change_method(std::move(mode_change_method)), _handlers(std::move(handlers)) {}
+GestureEventHandlers::GestureEventHandlers(ModeChangeMethod mode_change_method, View* view, HandlerTable handlers,
+                                           HandlerServices services)
+    : _view(view),
+      _mode_change_method(std::move(mode_change_method)),
+      _services(std::move(services)),
+      _handlers(std::move(handlers)) {
+    if (_services.diagnostics == nullptr) throw ValueError("The handler registry needs a diagnostic stream");
+}
+
+View& GestureEventHandlers::view_for(const std::string& handler_name) const {
+    if (_view == nullptr) throw RuntimeError(handler_name + " needs the video window, and the handler registry has none");
+    return *_view;
+}
+
+Platform& GestureEventHandlers::platform_for(const std::string& handler_name) {
+    if (_platform == nullptr) {
+        if (!_services.platform) {
+            throw RuntimeError(handler_name + " needs the desktop, and the handler registry was given no platform");
+        }
+        _platform = &_services.platform();
+    }
+    return *_platform;
+}
 
 TriggerFunction GestureEventHandlers::get_handler_func(const std::string& handler_name,
                                                         const std::string& function_name) {

@@ -3,9 +3,11 @@
 // the handler objects on first request and sharing them for the rest of the run.
 
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <typeindex>
 
@@ -15,6 +17,7 @@
 namespace corvalo {
 
 class View;
+class Platform;
 class GestureEventHandlers;
 
 // The mode-change callback: a mode name, or none for the successor of the current mode.
@@ -26,14 +29,26 @@ using HandlerFactory = std::function<TriggerFunction(GestureEventHandlers&, cons
 // Handler name -> its factory, in table order.
 using HandlerTable = OrderedMap<std::string, HandlerFactory>;
 
+// Gives the desktop back end that handlers act on; the platform must outlive the registry.
+using PlatformProvider = std::function<Platform&()>;
+
+// What the handler objects act through.
+struct HandlerServices {
+    // Asked once, when the first handler that acts on the desktop is made; empty where none may be.
+    PlatformProvider platform;
+    // Where handlers report refusals that do not end the run.
+    std::ostream* diagnostics = &std::cerr;
+};
+
 class GestureEventHandlers {
 public:
     // The system's handlers, one line each in gesture_event_handlers.cpp.
     static HandlerTable standard_handlers();
 
-    // Keeps the callback and the view (not owned; null where no handler draws). Creates no handler
-    // object.
-    GestureEventHandlers(ModeChangeMethod mode_change_method, View* view, HandlerTable handlers = standard_handlers());
+    // Keeps the callback, the view (not owned; null where no handler draws) and the services.
+    // Creates no handler object and asks for no platform.
+    GestureEventHandlers(ModeChangeMethod mode_change_method, View* view, HandlerTable handlers = standard_handlers(),
+                         HandlerServices services = {});
     GestureEventHandlers(const GestureEventHandlers&) = delete;
     GestureEventHandlers& operator=(const GestureEventHandlers&) = delete;
 
@@ -55,11 +70,19 @@ public:
     }
 
     View* view() const { return _view; }
+    // The view, for handlers that draw; RuntimeError naming `handler_name` when there is none.
+    View& view_for(const std::string& handler_name) const;
+    // The desktop back end, asked of the provider on the first call; RuntimeError naming
+    // `handler_name` when the registry was given none.
+    Platform& platform_for(const std::string& handler_name);
+    std::ostream& diagnostics() const { return *_services.diagnostics; }
     const ModeChangeMethod& mode_change_method() const { return _mode_change_method; }
 
 private:
     View* _view;
     ModeChangeMethod _mode_change_method;
+    HandlerServices _services;
+    Platform* _platform = nullptr;
     std::map<std::type_index, std::shared_ptr<void>> _objects;
     HandlerTable _handlers;
 };

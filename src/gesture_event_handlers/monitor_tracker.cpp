@@ -3,6 +3,8 @@
 #include <string>
 
 #include "core/errors.hpp"
+#include "gesture_event_handlers/gesture_event_handlers.hpp"
+#include "platform/platform.hpp"
 
 namespace corvalo {
 namespace {
@@ -57,6 +59,19 @@ const WorkArea& MonitorTracker::_active_work_area() const {
     const auto found = _monitors.find(_current_monitor);
     if (found == _monitors.end()) throw MissingKeyError(std::to_string(_current_monitor));
     return found->second;
+}
+
+std::shared_ptr<MonitorTracker> _check_monitor_tracker_initialized(GestureEventHandlers& handlers) {
+    return handlers.handler_object<MonitorTracker>(
+        [&] { return std::make_shared<MonitorTracker>(handlers.platform_for("MonitorTracker").monitors()); });
+}
+
+TriggerFunction _get_monitor_tracker_func(GestureEventHandlers& handlers, const std::string& function_name) {
+    static const HandlerFunctions<MonitorTracker> functions = {
+        {"change_monitor", [](std::shared_ptr<MonitorTracker> tracker) {
+             return trigger_function<>("MonitorTracker.change_monitor", [tracker] { tracker->change_monitor(); });
+         }}};
+    return handler_function(functions, _check_monitor_tracker_initialized(handlers), function_name, "MonitorTracker");
 }
 
 }  // namespace corvalo

@@ -4,11 +4,16 @@
 
 #include <array>
 #include <map>
+#include <memory>
+#include <string>
 #include <utility>
 
+#include "core/trigger_function.hpp"
 #include "platform/monitors.hpp"
 
 namespace corvalo {
+
+class GestureEventHandlers;
 
 class MonitorTracker {
 public:
@@ -41,5 +46,12 @@ private:
     int _current_monitor = -1;
     std::map<int, WorkArea> _monitors;
 };
+
+// Makes the registry's one MonitorTracker, on the monitors of the registry's platform, on the
+// first call; later calls return it.
+std::shared_ptr<MonitorTracker> _check_monitor_tracker_initialized(GestureEventHandlers& handlers);
+
+// "MonitorTracker": "change_monitor", without arguments.
+TriggerFunction _get_monitor_tracker_func(GestureEventHandlers& handlers, const std::string& function_name);
 
 }  // namespace corvalo

@@ -47,14 +47,14 @@ std::set<std::string> difference(const std::set<std::string>& a, const std::set<
 }  // namespace
 
 ModeController::ModeController(Model& model, View* view, const Json& mode_config, Json& event_definitions,
-                               ClassTables tables)
+                               ClassTables tables, HandlerServices handler_services)
     : _modes(modes_from(member(mode_config, "modes"))),
       _iteration_order(iteration_order_from(member(mode_config, "iteration_order"))),
       _current_mode(text(member(mode_config, "default"), "default")),
       _next_mode(_current_mode),
       _model(model),
       _event_handlers([this](const std::optional<std::string>& mode) { set_next_mode(mode); }, view,
-                      std::move(tables.handlers)),
+                      std::move(tables.handlers), std::move(handler_services)),
       _event_mapper(_event_handlers, event_definitions, std::move(tables.event_classes), std::move(tables.modules)) {
     _event_mapper.switch_events_in_model(_model, {}, _events_of(_current_mode));
 }

@@ -29,10 +29,11 @@ class ModeController {
 public:
     // Takes `modes`, `iteration_order` and `default` from the mode table (a missing member fails with
     // MissingKeyError carrying its name), creates the handler registry with this controller's
-    // set_next_mode and the view, and the event mapper over the event definitions (both kept by
+    // set_next_mode, the view and `handler_services` (the platform the handlers act on, their
+    // diagnostic stream), and the event mapper over the event definitions (both kept by
     // reference, loaded at start-up), then switches the default mode's events in.
     ModeController(Model& model, View* view, const Json& mode_config, Json& event_definitions,
-                   ClassTables tables = {});
+                   ClassTables tables = {}, HandlerServices handler_services = {});
     ModeController(const ModeController&) = delete;
     ModeController& operator=(const ModeController&) = delete;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/errors.hpp"
+#include "platform/recording/recording_platform.hpp"
 #include "support/fake_event_classes.hpp"
 #include "support/fake_recognition.hpp"
 #include "support/temporary_data_folder.hpp"
@@ -72,6 +73,16 @@ protected:
 private:
     std::size_t seen_ = 0;
 };
+
+TEST_F(ModeControllerTest, TheHandlersActOnTheGivenPlatform) {
+    definitions["watch"] = Json::parse(R"({"type": "ClickPressEvent", "args": {"gesture_type": "point", "label": "watch"},
+        "bodypart_names_to_type": {"Left": "hand"}, "triggers": {"click": ["MonitorTracker", "change_monitor"]}})");
+    const Json watching = Json::parse(R"({"modes": {"W": ["watch"]}, "iteration_order": {}, "default": "W"})");
+    recording::RecordingPlatform platform;
+    ModeController controller(model, nullptr, watching, definitions, tables(),
+                              HandlerServices{[&]() -> Platform& { return platform; }});
+    EXPECT_EQ(platform.calls_of<recording::WorkAreasRead>().size(), 1u) << "the monitor tracker read the monitors";
+}
 
 TEST_F(ModeControllerTest, StartsWithTheDefaultModesEvents) {
     auto controller = start();
