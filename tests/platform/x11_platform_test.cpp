@@ -13,7 +13,7 @@
 #include "platform/desktop_platform.hpp"
 #include "platform/scan_code_input.hpp"
 #include "platform/x11/x11_monitors.hpp"
-#include "x11_test_client.hpp"
+#include "support/x11_test_client.hpp"
 #include "support/xvfb_display.hpp"
 
 namespace corvalo {

@@ -11,7 +11,7 @@ extern char** environ;
 
 namespace corvalo::testing {
 
-ProgramResult run_program(const std::string& program, const std::vector<std::string>& arguments) {
+RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& arguments) {
     const std::string path = std::string(CORVALO_BINARY_DIR) + "/" + program;
     std::vector<std::string> words{path};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -27,22 +27,35 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
     posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 2);
     posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", 0, 0);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&child_, path.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipe_ends[1]);
     if (spawned != 0) {
         close(pipe_ends[0]);
         throw std::runtime_error("cannot start " + path);
     }
+    output_ = pipe_ends[0];
+}
+
+RunningProgram::~RunningProgram() {
+    if (!waited_) wait();
+}
+
+ProgramResult RunningProgram::wait() {
     ProgramResult result;
+    if (waited_) return result;
+    waited_ = true;
     std::array<char, 4096> buffer;
-    for (ssize_t n; (n = read(pipe_ends[0], buffer.data(), buffer.size())) > 0;) result.output.append(buffer.data(), n);
-    close(pipe_ends[0]);
+    for (ssize_t n; (n = read(output_, buffer.data(), buffer.size())) > 0;) result.output.append(buffer.data(), n);
+    close(output_);
     int status = 0;
-    waitpid(child, &status, 0);
+    waitpid(child_, &status, 0);
     if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
     return result;
+}
+
+ProgramResult run_program(const std::string& program, const std::vector<std::string>& arguments) {
+    return RunningProgram(program, arguments).wait();
 }
 
 }  // namespace corvalo::testing

@@ -1,6 +1,8 @@
 #pragma once
 // Runs one of the built programs as a child process and collects what it wrote.
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -11,7 +13,24 @@ struct ProgramResult {
     std::string output;    // standard output and standard error together
 };
 
-// Runs build/<program> with the arguments and waits for it. The child inherits the environment.
+// A started build/<program>; the child inherits the environment. The destructor waits for it.
+class RunningProgram {
+public:
+    RunningProgram(const std::string& program, const std::vector<std::string>& arguments);
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    // Waits for the program to end (once).
+    ProgramResult wait();
+
+private:
+    pid_t child_ = 0;
+    int output_ = -1;
+    bool waited_ = false;
+};
+
+// Runs build/<program> with the arguments and waits for it.
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& arguments);
 
 }  // namespace corvalo::testing
