@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <stdexcept>
 
 extern char** environ;
@@ -38,7 +39,9 @@ RunningProgram::RunningProgram(const std::string& program, const std::vector<std
 }
 
 RunningProgram::~RunningProgram() {
-    if (!waited_) wait();
+    if (waited_) return;
+    kill(child_, SIGTERM);
+    wait();
 }
 
 ProgramResult RunningProgram::wait() {

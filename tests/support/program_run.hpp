@@ -13,7 +13,8 @@ struct ProgramResult {
     std::string output;    // standard output and standard error together
 };
 
-// A started build/<program>; the child inherits the environment. The destructor waits for it.
+// A started build/<program>; the child inherits the environment. Destroyed before `wait`, it ends
+// the program first.
 class RunningProgram {
 public:
     RunningProgram(const std::string& program, const std::vector<std::string>& arguments);

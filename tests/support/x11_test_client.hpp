@@ -43,10 +43,11 @@ public:
     PixelPoint pointer_position() const { return x11::root_pointer_position(display_); }
 
     // Every event received up to and including the first that `last` accepts (keyboard map
-    // changes are taken in on the way). Throws when it does not come within five seconds.
-    std::vector<XEvent> events_until(const std::function<bool(const XEvent&)>& last) {
+    // changes are taken in on the way). Throws when it does not come within `patience`.
+    std::vector<XEvent> events_until(const std::function<bool(const XEvent&)>& last,
+                                     std::chrono::seconds patience = std::chrono::seconds(5)) {
         std::vector<XEvent> events;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + patience;
         while (std::chrono::steady_clock::now() < deadline) {
             while (XPending(display_) > 0) {
                 XEvent event;
@@ -61,7 +62,10 @@ public:
         throw std::runtime_error("The expected X event did not arrive");
     }
 
-    void wait_for(const std::function<bool(const XEvent&)>& wanted) { events_until(wanted); }
+    void wait_for(const std::function<bool(const XEvent&)>& wanted,
+                  std::chrono::seconds patience = std::chrono::seconds(5)) {
+        events_until(wanted, patience);
+    }
 
     // The keysym an event's key types at the level of the event's modifiers, or at level 0.
     static KeySym typed_keysym(XEvent event) {
