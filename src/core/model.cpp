@@ -101,20 +101,19 @@ void Model::_update_active_events() {
 
 void Model::_activate_gesture(const std::shared_ptr<Gesture>& gesture) {
     _active_gestures.insert(gesture);
-    const auto it = _gesture_to_events.find(gesture->get_name());
-    if (it == _gesture_to_events.end()) return;
-    for (const auto& event : it->second) {
-        event->notify_gesture_activated(gesture);
-        _update_event_state(event);
-    }
+    _notify_events_using(gesture, &GestureEvent::notify_gesture_activated);
 }
 
 void Model::_deactivate_gesture(const std::shared_ptr<Gesture>& gesture) {
     _active_gestures.erase(gesture);
+    _notify_events_using(gesture, &GestureEvent::notify_gesture_deactivated);
+}
+
+void Model::_notify_events_using(const std::shared_ptr<Gesture>& gesture, GestureNotification notify) {
     const auto it = _gesture_to_events.find(gesture->get_name());
     if (it == _gesture_to_events.end()) return;
     for (const auto& event : it->second) {
-        event->notify_gesture_deactivated(gesture);
+        ((*event).*notify)(gesture);
         _update_event_state(event);
     }
 }

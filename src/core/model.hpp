@@ -62,6 +62,9 @@ private:
     void _update_active_events();
     void _activate_gesture(const std::shared_ptr<Gesture>& gesture);
     void _deactivate_gesture(const std::shared_ptr<Gesture>& gesture);
+    using GestureNotification = void (GestureEvent::*)(const std::shared_ptr<const Gesture>&);
+    // Passes the gesture to each event that uses it, then files the event by its new state.
+    void _notify_events_using(const std::shared_ptr<Gesture>& gesture, GestureNotification notify);
     void _update_event_state(const std::shared_ptr<GestureEvent>& event);
     void _remove_event(const std::string& event_name);
     void _add_event(const std::string& event_name, const std::shared_ptr<GestureEvent>& event);

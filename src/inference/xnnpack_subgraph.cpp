@@ -245,13 +245,19 @@ private:
         return owned_weight(std::vector<float>(channels, 0.0f));
     }
 
-    void convolution(const Operator& op) {
+    // Checks what both convolutions need (an NHWC input, a 4-D filter, a bias at most, a sound
+    // window) and returns the filter's shape.
+    const std::vector<int>& convolution_filter(const Operator& op) const {
         require(op, 2, 3);
         require_rank(op.inputs[0], 4);
         require_rank(op.inputs[1], 4);
+        check_window(op.options);
+        return tensor(op.inputs[1]).shape;
+    }
+
+    void convolution(const Operator& op) {
         const auto& options = op.options;
-        check_window(options);
-        const auto& filter = tensor(op.inputs[1]).shape;  // [out, height, width, in per group]
+        const auto& filter = convolution_filter(op);  // [out, height, width, in per group]
         const int input_channels = tensor(op.inputs[0]).shape[3];
         if (filter[3] <= 0 || input_channels % filter[3] != 0 || filter[0] % (input_channels / filter[3]) != 0) {
             throw fail("has a filter that does not match its input channels");
@@ -269,12 +275,8 @@ private:
     }
 
     void depthwise_convolution(const Operator& op) {
-        require(op, 2, 3);
-        require_rank(op.inputs[0], 4);
-        require_rank(op.inputs[1], 4);
         const auto& options = op.options;
-        check_window(options);
-        const auto& filter = tensor(op.inputs[1]).shape;  // [1, height, width, channels * multiplier]
+        const auto& filter = convolution_filter(op);  // [1, height, width, channels * multiplier]
         const int input_channels = tensor(op.inputs[0]).shape[3];
         if (filter[0] != 1 || input_channels <= 0 || filter[3] % input_channels != 0) {
             throw fail("has a filter that does not match its input channels");

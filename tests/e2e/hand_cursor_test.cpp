@@ -188,9 +188,9 @@ TEST_F(HandCursor, EscapeEndsTheRunAndReleasesTheHeldButton) {
 
     testing::X11TestClient desktop(display_);
     testing::RunningProgram replay("corvalo_replay", {clip, folder_.folder().string()});
-    // A loaded machine (the whole suite runs side by side) may take many seconds to start the run.
+    // However long start-up takes, the press comes before the video ends.
     desktop.wait_for([](const XEvent& event) { return event.type == ButtonPress && event.xbutton.button == Button1; },
-                     std::chrono::seconds(120));
+                     [&replay] { return replay.running(); });
     testing::press_key("corvalo", "Escape");
     const auto result = replay.wait();
     EXPECT_EQ(result.exit_status, 0) << result.output;

@@ -44,6 +44,14 @@ RunningProgram::~RunningProgram() {
     wait();
 }
 
+bool RunningProgram::running() const {
+    if (waited_) return false;
+    siginfo_t info{};
+    // WNOWAIT leaves the ended child to wait(), which reads its status.
+    if (waitid(P_PID, static_cast<id_t>(child_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
+    return info.si_pid == 0;
+}
+
 ProgramResult RunningProgram::wait() {
     ProgramResult result;
     if (waited_) return result;

@@ -22,6 +22,9 @@ public:
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
 
+    // True until the program has ended; leaves collecting it to wait().
+    bool running() const;
+
     // Waits for the program to end (once).
     ProgramResult wait();
 

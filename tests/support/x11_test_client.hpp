@@ -43,12 +43,19 @@ public:
     PixelPoint pointer_position() const { return x11::root_pointer_position(display_); }
 
     // Every event received up to and including the first that `last` accepts (keyboard map
-    // changes are taken in on the way). Throws when it does not come within `patience`.
+    // changes are taken in on the way). Throws when it does not come within five seconds.
+    std::vector<XEvent> events_until(const std::function<bool(const XEvent&)>& last) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        return events_until(last, [deadline] { return std::chrono::steady_clock::now() < deadline; });
+    }
+
+    // The same, waiting for as long as `may_still_come` holds (such as while the program that sends
+    // the event runs); the events already queued when it stops holding are read before giving up.
     std::vector<XEvent> events_until(const std::function<bool(const XEvent&)>& last,
-                                     std::chrono::seconds patience = std::chrono::seconds(5)) {
+                                     const std::function<bool()>& may_still_come) {
         std::vector<XEvent> events;
-        const auto deadline = std::chrono::steady_clock::now() + patience;
-        while (std::chrono::steady_clock::now() < deadline) {
+        for (;;) {
+            const bool coming = may_still_come();
             while (XPending(display_) > 0) {
                 XEvent event;
                 XNextEvent(display_, &event);
@@ -56,15 +63,16 @@ public:
                 events.push_back(event);
                 if (last(event)) return events;
             }
+            if (!coming) break;
             pollfd connection{ConnectionNumber(display_), POLLIN, 0};
             poll(&connection, 1, 50);
         }
         throw std::runtime_error("The expected X event did not arrive");
     }
 
-    void wait_for(const std::function<bool(const XEvent&)>& wanted,
-                  std::chrono::seconds patience = std::chrono::seconds(5)) {
-        events_until(wanted, patience);
+    void wait_for(const std::function<bool(const XEvent&)>& wanted) { events_until(wanted); }
+    void wait_for(const std::function<bool(const XEvent&)>& wanted, const std::function<bool()>& may_still_come) {
+        events_until(wanted, may_still_come);
     }
 
     // The keysym an event's key types at the level of the event's modifiers, or at level 0.

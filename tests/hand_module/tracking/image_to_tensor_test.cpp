@@ -28,11 +28,16 @@ cv::Mat halves(int width, int height) {
     return frame;
 }
 
+// The whole frame, aspect kept, into the tensor with zero padding.
+LetterboxPadding letterbox_whole_frame(const cv::Mat& frame, Tensor& tensor) {
+    return image_to_tensor(normalized_rgb(frame), whole_frame(), {tensor.width, tensor.height, true, TensorBorder::zero},
+                           tensor.values.data());
+}
+
 TEST(ImageToTensor, LetterboxesAWideFrameWithZeroRowsAndRgbOrder) {
     const cv::Mat frame(60, 120, CV_8UC3, cv::Scalar(10, 20, 30));
     Tensor tensor(24, 24);
-    const LetterboxPadding padding =
-        image_to_tensor(normalized_rgb(frame), whole_frame(), {24, 24, true, TensorBorder::zero}, tensor.values.data());
+    const LetterboxPadding padding = letterbox_whole_frame(frame, tensor);
     EXPECT_FLOAT_EQ(padding.top, 0.25f);
     EXPECT_FLOAT_EQ(padding.bottom, 0.25f);
     EXPECT_FLOAT_EQ(padding.left, 0.f);
@@ -47,8 +52,7 @@ TEST(ImageToTensor, LetterboxesAWideFrameWithZeroRowsAndRgbOrder) {
 TEST(ImageToTensor, TallFramePadsLeftAndRight) {
     const cv::Mat frame(100, 50, CV_8UC3, cv::Scalar(255, 255, 255));
     Tensor tensor(10, 10);
-    const auto padding =
-        image_to_tensor(normalized_rgb(frame), whole_frame(), {10, 10, true, TensorBorder::zero}, tensor.values.data());
+    const LetterboxPadding padding = letterbox_whole_frame(frame, tensor);
     EXPECT_FLOAT_EQ(padding.left, 0.25f);
     EXPECT_FLOAT_EQ(padding.right, 0.25f);
     EXPECT_FLOAT_EQ(tensor.at(0, 5, 1), 0.f);
