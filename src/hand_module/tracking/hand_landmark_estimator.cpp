@@ -9,7 +9,7 @@ namespace corvalo::hand_tracking {
 namespace {
 
 constexpr int input_size = 224;
-constexpr TensorSpec crop_input{input_size, input_size, true, TensorBorder::replicate};
+constexpr TensorLayout crop_input{input_size, input_size, true, TensorBorder::replicate};
 constexpr LandmarkDecoding landmark_decoding{input_size, input_size, 0.4f};
 
 enum Output : std::size_t { landmarks_output = 0, presence_output = 1, handedness_output = 2 };

@@ -12,9 +12,9 @@ struct PixelRegion {
     float center_x, center_y, width, height, rotation;
 };
 
-PixelRegion letterboxed(PixelRegion region, const TensorSpec& spec, LetterboxPadding& padding) {
-    if (!spec.keep_aspect_ratio) return region;
-    const float tensor_aspect = static_cast<float>(spec.height) / static_cast<float>(spec.width);
+PixelRegion letterboxed(PixelRegion region, const TensorLayout& layout, LetterboxPadding& padding) {
+    if (!layout.keep_aspect_ratio) return region;
+    const float tensor_aspect = static_cast<float>(layout.height) / static_cast<float>(layout.width);
     const float region_aspect = region.height / region.width;
     if (tensor_aspect > region_aspect) {
         const float pad = (1.f - region_aspect / tensor_aspect) / 2.f;
@@ -31,9 +31,9 @@ PixelRegion letterboxed(PixelRegion region, const TensorSpec& spec, LetterboxPad
 // Maps tensor pixel (u, v) to the frame, sampling at pixel centres on both sides: the centre of
 // tensor pixel u lies at (u + 1/2) / W of the region, and frame pixel x covers [x, x + 1) of the
 // normalised picture times its width. So a region covering the picture covers exactly its pixels.
-cv::Matx23d tensor_to_frame(const PixelRegion& r, const TensorSpec& spec) {
+cv::Matx23d tensor_to_frame(const PixelRegion& r, const TensorLayout& layout) {
     const double c = std::cos(r.rotation), s = std::sin(r.rotation);
-    const double sx = r.width / spec.width, sy = r.height / spec.height;
+    const double sx = r.width / layout.width, sy = r.height / layout.height;
     const double ox = 0.5 * sx - 0.5 * r.width, oy = 0.5 * sy - 0.5 * r.height;
     const double centre_x = r.center_x - 0.5, centre_y = r.center_y - 0.5;
     // clang-format off
@@ -56,7 +56,7 @@ cv::Mat normalized_rgb(const cv::Mat& bgr_frame) {
     return rgb;
 }
 
-LetterboxPadding image_to_tensor(const cv::Mat& rgb_picture, const NormalizedRect& region, const TensorSpec& spec,
+LetterboxPadding image_to_tensor(const cv::Mat& rgb_picture, const NormalizedRect& region, const TensorLayout& layout,
                                  float* tensor) {
     if (rgb_picture.empty() || rgb_picture.type() != CV_32FC3) {
         throw ValueError("Tensors are sampled from a float RGB picture with 3 channels");
@@ -66,10 +66,10 @@ LetterboxPadding image_to_tensor(const cv::Mat& rgb_picture, const NormalizedRec
     LetterboxPadding padding;
     const PixelRegion pixels = letterboxed({region.x_center * frame_w, region.y_center * frame_h,
                                             region.width * frame_w, region.height * frame_h, region.rotation},
-                                           spec, padding);
-    cv::Mat output(spec.height, spec.width, CV_32FC3, tensor);
-    const int border = spec.border == TensorBorder::zero ? cv::BORDER_CONSTANT : cv::BORDER_REPLICATE;
-    cv::warpAffine(rgb_picture, output, cv::Mat(tensor_to_frame(pixels, spec)), output.size(),
+                                           layout, padding);
+    cv::Mat output(layout.height, layout.width, CV_32FC3, tensor);
+    const int border = layout.border == TensorBorder::zero ? cv::BORDER_CONSTANT : cv::BORDER_REPLICATE;
+    cv::warpAffine(rgb_picture, output, cv::Mat(tensor_to_frame(pixels, layout)), output.size(),
                    cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, border, cv::Scalar::all(0));
     return padding;
 }

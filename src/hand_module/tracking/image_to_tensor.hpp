@@ -10,7 +10,7 @@ namespace corvalo::hand_tracking {
 
 enum class TensorBorder { zero, replicate };
 
-struct TensorSpec {
+struct TensorLayout {
     int width = 0;
     int height = 0;
     // Grow the region to the tensor's aspect ratio (centred) instead of stretching it.
@@ -27,7 +27,7 @@ cv::Mat normalized_rgb(const cv::Mat& bgr_frame);
 // bilinearly at pixel centres without rounding; pixels outside the picture follow `border` (0 for
 // zero). Fails with ValueError for a picture that is not CV_32FC3. Returns the padding that the
 // letterbox added (zero for a region of the tensor's aspect ratio).
-LetterboxPadding image_to_tensor(const cv::Mat& rgb_picture, const NormalizedRect& region, const TensorSpec& spec,
+LetterboxPadding image_to_tensor(const cv::Mat& rgb_picture, const NormalizedRect& region, const TensorLayout& layout,
                                  float* tensor);
 
 // The region covering the whole frame, unrotated.

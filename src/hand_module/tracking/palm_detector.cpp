@@ -12,7 +12,7 @@ namespace {
 constexpr int input_size = 192;
 constexpr std::size_t anchor_count = 2016;
 constexpr float min_suppression_threshold = 0.3f;
-constexpr TensorSpec palm_input{input_size, input_size, true, TensorBorder::zero};
+constexpr TensorLayout palm_input{input_size, input_size, true, TensorBorder::zero};
 
 }  // namespace
 

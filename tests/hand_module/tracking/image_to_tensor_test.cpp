@@ -100,9 +100,9 @@ TEST(ImageToTensor, RefusesFramesThatAreNotEightBitBgrAndPicturesThatAreNotFloat
     EXPECT_THROW(normalized_rgb(cv::Mat(4, 4, CV_8UC1)), ValueError);
     EXPECT_THROW(normalized_rgb(cv::Mat(4, 4, CV_32FC3)), ValueError);
     Tensor tensor(4, 4);
-    const TensorSpec spec{4, 4, true, TensorBorder::zero};
-    EXPECT_THROW(image_to_tensor(cv::Mat(4, 4, CV_8UC3), whole_frame(), spec, tensor.values.data()), ValueError);
-    EXPECT_THROW(image_to_tensor(cv::Mat(), whole_frame(), spec, tensor.values.data()), ValueError);
+    const TensorLayout layout{4, 4, true, TensorBorder::zero};
+    EXPECT_THROW(image_to_tensor(cv::Mat(4, 4, CV_8UC3), whole_frame(), layout, tensor.values.data()), ValueError);
+    EXPECT_THROW(image_to_tensor(cv::Mat(), whole_frame(), layout, tensor.values.data()), ValueError);
 }
 
 TEST(ImageToTensor, InterpolatesWithoutRoundingToEightBits) {
