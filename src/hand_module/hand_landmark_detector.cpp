@@ -1,10 +1,9 @@
 #include "hand_module/hand_landmark_detector.hpp"
 
-#include <algorithm>
 #include <filesystem>
-#include <thread>
 
 #include "hand_module/hand_settings.hpp"
+#include "inference/thread_count.hpp"
 #include "tools/json_editors/data_folder.hpp"
 
 namespace corvalo {
@@ -21,8 +20,6 @@ OrderedMap<int, std::string> hand_landmark_table() {
     for (const auto& [index, name] : rows) table.insert_or_assign(index, name);
     return table;
 }
-
-int inference_threads() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)); }
 
 hand_tracking::HandTrackerOptions options_from_config() {
     hand_tracking::HandTrackerOptions options;
@@ -42,7 +39,7 @@ Coordinates cross(const Coordinates& a, const Coordinates& b) {
 
 HandLandmarkDetector::HandLandmarkDetector()
     : HandLandmarkDetector(hand_tracking::make_hand_tracker(std::filesystem::path(CONFIG_PATH()) / "ml_models" / "hand",
-                                                            options_from_config(), inference_threads())) {}
+                                                            options_from_config(), inference::inference_thread_count())) {}
 
 HandLandmarkDetector::HandLandmarkDetector(std::unique_ptr<hand_tracking::HandTracker> hands)
     : hands(std::move(hands)), landmark_names(hand_landmark_table()) {}
