@@ -3,6 +3,7 @@
 #include <optional>
 #include <ostream>
 
+#include "app/stop_request.hpp"
 #include "core/model.hpp"
 #include "mode_controller/mode_controller.hpp"
 #include "platform/desktop_platform.hpp"
@@ -24,6 +25,7 @@ struct Run {
     std::unique_ptr<View> view;
     std::unique_ptr<Model> model;
     std::unique_ptr<ModeController> mode_controller;
+    StopRequest stop;
 
     void load_static_data(const RunSetup& setup) {
         Config::getinstance();
@@ -55,7 +57,7 @@ struct Run {
             mode_controller->change_mode_if_needed();
             model->process_frame(image);
             view->update_display(image);
-            if (view->is_closed()) return;
+            if (view->is_closed() || stop.requested()) return;
         }
     }
 

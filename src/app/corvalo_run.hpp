@@ -20,9 +20,10 @@ struct RunSetup {
 // The webcam and the desktop of the machine the program runs on.
 RunSetup desktop_run_setup();
 
-// Runs until the window is closed (or a recorded source ends) and returns 0; an error ends the run
-// with its message written to `errors` and returns 1. Either way the current mode's events are
-// removed (releasing held buttons and keys) and the frame source is closed before returning.
+// Runs until the window is closed, SIGINT or SIGTERM arrives, or a recorded source ends, and
+// returns 0; an error ends the run with its message written to `errors` and returns 1. Either way
+// the current mode's events are removed (releasing held buttons and keys) and the frame source is
+// closed before returning.
 int run_corvalo(const RunSetup& setup, std::ostream& errors);
 
 }  // namespace corvalo

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include <opencv2/imgcodecs.hpp>
@@ -102,6 +104,7 @@ private:
 
 struct PointerLog {
     std::vector<PixelPoint> moves_before_first_press;
+    std::size_t moves_after_first_release = 0;
     int left_presses = 0;
     int left_releases = 0;
 };
@@ -112,6 +115,7 @@ PointerLog pointer_log(const std::vector<XEvent>& events) {
         if (event.type == MotionNotify && log.left_presses == 0) {
             log.moves_before_first_press.push_back({event.xmotion.x_root, event.xmotion.y_root});
         }
+        if (event.type == MotionNotify && log.left_releases > 0) ++log.moves_after_first_release;
         if (event.type == ButtonPress && event.xbutton.button == Button1) ++log.left_presses;
         if (event.type == ButtonRelease && event.xbutton.button == Button1) ++log.left_releases;
     }
@@ -174,7 +178,17 @@ TEST_F(HandCursor, PalmMovesTheCursorAndEachPinchClicksOnce) {
     EXPECT_EQ(log.left_releases, 2);
 }
 
-TEST_F(HandCursor, EscapeEndsTheRunAndReleasesTheHeldButton) {
+// How a person ends the run while a pinch holds the left button.
+struct Ending {
+    std::string label;
+    std::function<void(const testing::RunningProgram&)> end;
+};
+
+void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.label; }
+
+class HandCursorEnding : public HandCursor, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(HandCursorEnding, EndsTheRunAndReleasesTheHeldButton) {
     write_data_folder(folder_,
                       {{"cursor", hand_event("HandActiveEvent", Json::object(),
                                              {{"move", Json::array({"AOIMouse", "move_cursor"})}})},
@@ -184,6 +198,8 @@ TEST_F(HandCursor, EscapeEndsTheRunAndReleasesTheHeldButton) {
     HandVideo video(folder_.folder() / "hold.avi");
     video.add(video.open_palm(), 220, 10);
     video.add(video.pinch(), 220, 600);
+    // Had the run gone on, the pinch would end here and the palm move the cursor afterwards.
+    video.add(video.open_palm(), 20, 30);
     const std::string clip = video.finish();
 
     testing::X11TestClient desktop(display_);
@@ -191,13 +207,22 @@ TEST_F(HandCursor, EscapeEndsTheRunAndReleasesTheHeldButton) {
     // However long start-up takes, the press comes before the video ends.
     desktop.wait_for([](const XEvent& event) { return event.type == ButtonPress && event.xbutton.button == Button1; },
                      [&replay] { return replay.running(); });
-    testing::press_key("corvalo", "Escape");
+    GetParam().end(replay);
     const auto result = replay.wait();
     EXPECT_EQ(result.exit_status, 0) << result.output;
     const PointerLog log = pointer_log(pending_events(desktop));
-    EXPECT_EQ(log.left_releases, 1) << "the pinch was still held when the window closed";
+    EXPECT_EQ(log.left_releases, 1) << "the pinch was still held when the run ended";
+    EXPECT_EQ(log.moves_after_first_release, 0u) << "the run ended with the release, not at the end of the video";
     EXPECT_EQ(testing::find_window("corvalo"), 0ul) << "the window is gone";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, HandCursorEnding,
+    ::testing::Values(Ending{"escape", [](const testing::RunningProgram&) { testing::press_key("corvalo", "Escape"); }},
+                      Ending{"close_button", [](const testing::RunningProgram&) { testing::request_close("corvalo"); }},
+                      Ending{"sigterm", [](const testing::RunningProgram& run) { run.send_signal(SIGTERM); }},
+                      Ending{"sigint", [](const testing::RunningProgram& run) { run.send_signal(SIGINT); }}),
+    [](const auto& info) { return info.param.label; });
 
 }  // namespace
 }  // namespace corvalo

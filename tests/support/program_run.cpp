@@ -44,6 +44,10 @@ RunningProgram::~RunningProgram() {
     wait();
 }
 
+void RunningProgram::send_signal(int signal_number) const {
+    if (!waited_) kill(child_, signal_number);
+}
+
 bool RunningProgram::running() const {
     if (waited_) return false;
     siginfo_t info{};

@@ -25,6 +25,8 @@ public:
     // True until the program has ended; leaves collecting it to wait().
     bool running() const;
 
+    // Sends the signal to the program.
+    void send_signal(int signal_number) const;
     // Waits for the program to end (once).
     ProgramResult wait();
 
