@@ -1,9 +1,7 @@
 #include "gesture_event_handlers/smoother.hpp"
 
-#include <cstdint>
-
 #include "core/errors.hpp"
-#include "tools/config.hpp"
+#include "tools/config_settings.hpp"
 
 namespace corvalo {
 
@@ -20,9 +18,7 @@ double Smoother::smooth(double val) {
 }
 
 std::size_t Smoother::window_from_config(const std::string& key_path) {
-    const Json& value = Config::getinstance().get_data(key_path);
-    if (value.is_number_unsigned() && value.get<std::uint64_t>() >= 1) return value.get<std::size_t>();
-    throw ValueError(key_path + " must be a whole number of at least 1, not " + value.dump());
+    return config_whole_number<std::size_t>(key_path, 1);
 }
 
 }  // namespace corvalo

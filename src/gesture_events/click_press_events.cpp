@@ -1,6 +1,6 @@
 #include "gesture_events/click_press_events.hpp"
 
-#include "gesture_events/event_settings.hpp"
+#include "tools/config_settings.hpp"
 
 namespace corvalo {
 namespace {
@@ -29,7 +29,7 @@ EventClass ClickPressEvent::event_class() {
 ClickPressEvent::ClickPressEvent(const std::string& gesture_type, const NameSet& additional_bodypart_types)
     : SimpleGestureEvent({gesture_type}, click_press_triggers, with_hand_role(additional_bodypart_types)),
       _gesture_type(gesture_type),
-      _frames_for_press(whole_number_setting("events/click_press/frames_for_press")) {
+      _frames_for_press(config_integer("events/click_press/frames_for_press")) {
     _gestures["hand"][_gesture_type] = nullptr;
 }
 

@@ -1,7 +1,7 @@
 #include "gesture_events/hand_activity_events.hpp"
 
 #include "core/errors.hpp"
-#include "gesture_events/event_settings.hpp"
+#include "tools/config_settings.hpp"
 
 namespace corvalo {
 namespace {
@@ -50,7 +50,7 @@ EventClass IdleStateChangeEvent::event_class() {
 IdleStateChangeEvent::IdleStateChangeEvent(bool currently_idle)
     : SimpleGestureEvent({facing_camera, resting}, {"active", "idle"}, {"hand"}),
       _currently_idle(currently_idle),
-      _n_frames_for_switch(whole_number_setting("events/idle_state_change/frames_for_switch")) {
+      _n_frames_for_switch(config_integer("events/idle_state_change/frames_for_switch")) {
     _gestures["hand"][resting] = nullptr;
     _gestures["hand"][facing_camera] = nullptr;
 }

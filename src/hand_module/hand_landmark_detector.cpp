@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "hand_module/hand_settings.hpp"
+#include "tools/config_settings.hpp"
 #include "inference/thread_count.hpp"
 #include "tools/json_editors/data_folder.hpp"
 
@@ -25,7 +25,7 @@ hand_tracking::HandTrackerOptions options_from_config() {
     hand_tracking::HandTrackerOptions options;
     options.min_detection_confidence = static_cast<float>(config_real("modules/hand/min_detection_confidence"));
     options.min_tracking_confidence = static_cast<float>(config_real("modules/hand/min_tracking_confidence"));
-    options.max_num_hands = config_whole_number("modules/hand/max_num_hands", 1);
+    options.max_num_hands = config_whole_number<int>("modules/hand/max_num_hands", 1);
     return options;
 }
 

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "core/errors.hpp"
-#include "hand_module/hand_settings.hpp"
+#include "tools/config_settings.hpp"
 
 namespace corvalo {
 namespace {
