@@ -16,6 +16,7 @@
 #include "tools/json_editors/event_editor.hpp"
 #include "tools/json_editors/mode_controller_editor.hpp"
 #include "tools/view.hpp"
+#include "support/temporary_data_folder.hpp"
 
 namespace corvalo {
 namespace {
@@ -34,7 +35,7 @@ void BM_FramePass(benchmark::State& state) {
     const cv::Mat camera = camera_frame();
     if (camera.empty()) return state.SkipWithError("no test picture at " CORVALO_TESTDATA_DIR);
     testing::use_private_display();
-    use_data_folder(std::filesystem::path(CORVALO_BINARY_DIR) / "data");
+    use_data_folder(testing::shipped_data_folder());
     Config::_reset();
     // With fewer hands in view than allowed, the palm detector runs on every frame.
     Config::getinstance().get_editor().update("modules/hand/max_num_hands", state.range(0));

@@ -10,11 +10,12 @@
 #include "hand_module/tracking/hand_roi.hpp"
 #include "hand_module/tracking/hand_tracker.hpp"
 #include "hand_module/tracking/image_to_tensor.hpp"
+#include "support/temporary_data_folder.hpp"
 
 namespace corvalo::hand_tracking {
 namespace {
 
-const std::filesystem::path model_folder = std::filesystem::path(CORVALO_BINARY_DIR) / "data/ml_models/hand";
+const std::filesystem::path model_folder = testing::shipped_data_folder() / "ml_models/hand";
 
 cv::Mat camera_frame() {
     const auto picture = std::filesystem::path(CORVALO_TESTDATA_DIR) / "hands/webcam_palm_open_with_face_1.jpg";

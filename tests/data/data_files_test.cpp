@@ -41,7 +41,7 @@ bool has_kind(const Json& value, Kind kind) {
 class ShippedDataFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        use_data_folder(std::filesystem::path(CORVALO_FIXTURES_DIR).parent_path().parent_path() / "data");
+        use_data_folder(testing::shipped_data_folder());
         Config::_reset();
     }
     void TearDown() override { Config::_reset(); }

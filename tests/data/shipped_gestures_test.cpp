@@ -14,6 +14,7 @@
 #include "tools/config.hpp"
 #include "tools/json_editors/data_folder.hpp"
 #include "tools/json_editors/gesture_editor.hpp"
+#include "support/temporary_data_folder.hpp"
 
 namespace corvalo {
 namespace {
@@ -21,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path testdata = CORVALO_TESTDATA_DIR;
-const fs::path shipped_data = fs::path(CORVALO_FIXTURES_DIR).parent_path().parent_path() / "data";
+const fs::path shipped_data = testing::shipped_data_folder();
 
 struct Picture {
     std::string file;

@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path testdata = CORVALO_TESTDATA_DIR;
-const fs::path shipped_data = fs::path(CORVALO_FIXTURES_DIR).parent_path().parent_path() / "data";
+const fs::path shipped_data = testing::shipped_data_folder();
 
 constexpr int frame_width = 640;
 constexpr int frame_height = 480;

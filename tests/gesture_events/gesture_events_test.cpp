@@ -7,6 +7,7 @@
 #include "tools/config.hpp"
 #include "tools/json_editors/data_folder.hpp"
 #include "tools/json_editors/event_editor.hpp"
+#include "support/temporary_data_folder.hpp"
 
 namespace corvalo {
 namespace {
@@ -54,7 +55,7 @@ TEST(GestureEvents, EachCreationIsANewEventFromItsArguments) {
 // Every shipped definition of a registered class builds on the shipped configuration and accepts its
 // triggers and roles.
 TEST(GestureEvents, ShippedDefinitionsOfRegisteredClassesBuild) {
-    use_data_folder(std::filesystem::path(CORVALO_FIXTURES_DIR).parent_path().parent_path() / "data");
+    use_data_folder(testing::shipped_data_folder());
     Config::_reset();
     const GestureEvents registry;
     EventEditor events;

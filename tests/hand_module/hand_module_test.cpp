@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using corvalo::testing::TemporaryDataFolder;
 
-const fs::path installed_models = fs::path(CORVALO_BINARY_DIR) / "data/ml_models/hand";
+const fs::path installed_models = testing::shipped_data_folder() / "ml_models/hand";
 
 std::string hand_config(const std::string& max_num_hands = "2", const std::string& queue = "30") {
     return R"({"modules": {"hand": {"min_detection_confidence": 0.5, "min_tracking_confidence": 0.5,

@@ -52,4 +52,6 @@ std::filesystem::path fixture_path(const std::string& relative) {
     return std::filesystem::path(CORVALO_FIXTURES_DIR) / relative;
 }
 
+std::filesystem::path shipped_data_folder() { return std::filesystem::path(CORVALO_BINARY_DIR) / "data"; }
+
 }  // namespace corvalo::testing

@@ -29,4 +29,7 @@ private:
 // tests/fixtures/<relative>
 std::filesystem::path fixture_path(const std::string& relative);
 
+// The data folder beside the built programs: the shipped data files and the installed models.
+std::filesystem::path shipped_data_folder();
+
 }  // namespace corvalo::testing

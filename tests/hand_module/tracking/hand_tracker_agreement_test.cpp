@@ -8,6 +8,7 @@
 
 #include "hand_module/support/reference_hands.hpp"
 #include "hand_module/tracking/hand_tracker.hpp"
+#include "support/temporary_data_folder.hpp"
 
 namespace corvalo::hand_tracking {
 namespace {
@@ -23,7 +24,7 @@ double mean_depth_error(const HandLandmarks& a, const HandLandmarks& b) {
     return sum / static_cast<double>(a.size());
 }
 
-std::filesystem::path model_folder() { return std::filesystem::path(CORVALO_BINARY_DIR) / "data/ml_models/hand"; }
+std::filesystem::path model_folder() { return testing::shipped_data_folder() / "ml_models/hand"; }
 
 // For each reference hand, the index of the closest found hand (each used once), or -1.
 std::vector<int> match_hands(const ReferencePicture& reference, const std::vector<TrackedHand>& found, int width,

@@ -9,13 +9,14 @@
 
 #include "core/errors.hpp"
 #include "hand_module/tracking/hand_tracker.hpp"
+#include "support/temporary_data_folder.hpp"
 
 namespace corvalo::hand_tracking {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path installed_models = fs::path(CORVALO_BINARY_DIR) / "data/ml_models/hand";
+const fs::path installed_models = testing::shipped_data_folder() / "ml_models/hand";
 
 class ModelFolder {
 public:

@@ -9,13 +9,14 @@
 
 #include "hand_module/support/reference_hands.hpp"
 #include "hand_module/tracking/hand_tracker.hpp"
+#include "support/temporary_data_folder.hpp"
 
 namespace corvalo::hand_tracking {
 namespace {
 
 using corvalo::testing::mean_landmark_error;
 
-std::filesystem::path model_folder() { return std::filesystem::path(CORVALO_BINARY_DIR) / "data/ml_models/hand"; }
+std::filesystem::path model_folder() { return testing::shipped_data_folder() / "ml_models/hand"; }
 
 HandTrackerOptions one_hand() {
     HandTrackerOptions options;
