@@ -349,6 +349,20 @@ TEST_F(X11PlatformTest, WindowOnTopAsksTheWindowManagerOrSetsTheStateOfAnUnmappe
     XFree(data);
 
     EXPECT_NO_THROW(platform->window_on_top().keep_on_top("no such window"));
+
+    // A window that closes and opens again under the same title is found again.
+    XSelectInput(d, DefaultRootWindow(d), NoEventMask);
+    XDestroyWindow(d, view);
+    const Window reopened = XCreateSimpleWindow(d, DefaultRootWindow(d), 10, 10, 100, 100, 0, 0, 0);
+    XStoreName(d, reopened, "corvalo view");
+    XSelectInput(d, reopened, StructureNotifyMask);
+    XMapWindow(d, reopened);
+    client.wait_for([&](const XEvent& event) { return event.type == MapNotify && event.xmap.window == reopened; });
+    XSelectInput(d, DefaultRootWindow(d), SubstructureRedirectMask);
+    XSync(d, False);
+    platform->window_on_top().keep_on_top("corvalo view");
+    const auto later = client.events_until([](const XEvent& event) { return event.type == ClientMessage; });
+    EXPECT_EQ(later.back().xclient.window, reopened);
 }
 
 TEST_F(X11PlatformTest, KeysAndButtonsStillDownAreReleasedWhenThePlatformCloses) {

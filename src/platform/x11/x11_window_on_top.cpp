@@ -97,11 +97,22 @@ void request_state(Display* display, Window window, Atom wm_state, Atom above) {
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
+// Asked every frame: the window last found is checked first, and the tree searched only when it is
+// gone or has another title.
+std::optional<Window> window_titled(Display* display, const std::string& window_name,
+                                    std::optional<std::pair<std::string, Window>>& found) {
+    if (found && found->first == window_name && has_title(display, found->second, window_name)) return found->second;
+    found.reset();
+    const auto window = find_titled_window(display, DefaultRootWindow(display), window_name, 0);
+    if (window) found.emplace(window_name, *window);
+    return window;
+}
+
 }  // namespace
 
 void X11WindowOnTop::keep_on_top(const std::string& window_name) {
     connection_.with_display([&](Display* display) {
-        const auto window = find_titled_window(display, DefaultRootWindow(display), window_name, 0);
+        const auto window = window_titled(display, window_name, found_);
         if (!window) return;
         const Atom wm_state = XInternAtom(display, "_NET_WM_STATE", False);
         const Atom above = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);

@@ -3,6 +3,10 @@
 // manager for _NET_WM_STATE_ABOVE; a window not yet mapped gets the state in its property, which the
 // window manager reads when it maps the window.
 
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "platform/window_on_top.hpp"
 #include "platform/x11/x11_connection.hpp"
 
@@ -15,6 +19,8 @@ public:
 
 private:
     X11Connection& connection_;
+    // The X window id last found, under the title it was found by.
+    std::optional<std::pair<std::string, unsigned long>> found_;
 };
 
 }  // namespace corvalo::x11
