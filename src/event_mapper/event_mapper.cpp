@@ -7,17 +7,13 @@
 namespace corvalo {
 namespace {
 
-const Json& member(const Json& object, const std::string& name) {
-    if (!object.is_object()) throw TypeError("an event definition must be an object, not " + object.dump());
-    const auto it = object.find(name);
-    if (it == object.end()) throw MissingKeyError(name);
-    return *it;
+const Json& member(const Json& definition, const std::string& name) {
+    return require_member(definition, name, "an event definition");
 }
 
 BodypartNames bodypart_names_from(const Json& bodyparts) {
-    if (!bodyparts.is_object()) throw TypeError("bodypart_names_to_type must be an object, not " + bodyparts.dump());
     BodypartNames names;
-    for (const auto& [bodypart, role] : bodyparts.items()) {
+    for (const auto& [bodypart, role] : require_object(bodyparts, "bodypart_names_to_type").items()) {
         if (!role.is_string()) throw TypeError("the role of body part " + bodypart + " must be text, not " + role.dump());
         names.emplace(bodypart, role.get<std::string>());
     }
@@ -47,23 +43,20 @@ void EventMapper::switch_events_in_model(Model& model, const std::set<std::strin
 }
 
 std::shared_ptr<GestureEvent> EventMapper::_build_event(const std::string& event_name) {
-    if (!_events.is_object()) throw TypeError("the event definitions must be an object");
-    const auto definition = _events.find(event_name);
-    if (definition == _events.end()) throw MissingKeyError(event_name);
-    const Json& type = member(*definition, "type");
+    const Json& definition = require_member(_events, event_name, "the event definitions");
+    const Json& type = member(definition, "type");
     if (!type.is_string()) throw TypeError("the type of event " + event_name + " must be text, not " + type.dump());
 
     const EventClass& event_class = _event_classes.get_event(type.get<std::string>());
-    auto event = event_class.create(type.get<std::string>(), member(*definition, "args"));
-    event->set_trigger_functions(_get_trigger_functions(member(*definition, "triggers")));
-    event->set_bodypart_names(bodypart_names_from(member(*definition, "bodypart_names_to_type")));
+    auto event = event_class.create(type.get<std::string>(), member(definition, "args"));
+    event->set_trigger_functions(_get_trigger_functions(member(definition, "triggers")));
+    event->set_bodypart_names(bodypart_names_from(member(definition, "bodypart_names_to_type")));
     return event;
 }
 
 TriggerFunctions EventMapper::_get_trigger_functions(const Json& trigger_to_name) {
-    if (!trigger_to_name.is_object()) throw TypeError("triggers must be an object, not " + trigger_to_name.dump());
     TriggerFunctions functions;
-    for (const auto& [trigger_type, pair] : trigger_to_name.items()) {
+    for (const auto& [trigger_type, pair] : require_object(trigger_to_name, "triggers").items()) {
         if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string()) {
             throw TypeError("the handler of trigger " + trigger_type + " must be two texts, not " + pair.dump());
         }

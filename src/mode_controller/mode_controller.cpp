@@ -8,12 +8,7 @@
 namespace corvalo {
 namespace {
 
-const Json& member(const Json& table, const std::string& name) {
-    if (!table.is_object()) throw TypeError("the mode table must be an object, not " + table.dump());
-    const auto it = table.find(name);
-    if (it == table.end()) throw MissingKeyError(name);
-    return *it;
-}
+const Json& member(const Json& table, const std::string& name) { return require_member(table, name, "the mode table"); }
 
 std::string text(const Json& value, const std::string& what) {
     if (!value.is_string()) throw TypeError(what + " must be text, not " + value.dump());
@@ -21,9 +16,8 @@ std::string text(const Json& value, const std::string& what) {
 }
 
 std::map<std::string, std::set<std::string>> modes_from(const Json& modes) {
-    if (!modes.is_object()) throw TypeError("modes must be an object, not " + modes.dump());
     std::map<std::string, std::set<std::string>> result;
-    for (const auto& [mode, events] : modes.items()) {
+    for (const auto& [mode, events] : require_object(modes, "modes").items()) {
         if (!events.is_array()) throw TypeError("the events of mode " + mode + " must be an array, not " + events.dump());
         auto& names = result[mode];
         for (const auto& event : events) names.insert(text(event, "an event name of mode " + mode));
@@ -32,9 +26,8 @@ std::map<std::string, std::set<std::string>> modes_from(const Json& modes) {
 }
 
 std::map<std::string, std::string> iteration_order_from(const Json& order) {
-    if (!order.is_object()) throw TypeError("iteration_order must be an object, not " + order.dump());
     std::map<std::string, std::string> result;
-    for (const auto& [mode, next] : order.items()) result.emplace(mode, text(next, "the successor of mode " + mode));
+    for (const auto& [mode, next] : require_object(order, "iteration_order").items()) result.emplace(mode, text(next, "the successor of mode " + mode));
     return result;
 }
 

@@ -7,18 +7,6 @@
 
 namespace corvalo {
 
-namespace {
-
-// The value as JSON text, shortened for an error message.
-std::string excerpt(const Json& value) {
-    constexpr std::size_t limit = 60;
-    std::string text = value.dump();
-    if (text.size() > limit) text = text.substr(0, limit) + "...";
-    return text;
-}
-
-}  // namespace
-
 namespace shape {
 
 ValueShape boolean() {

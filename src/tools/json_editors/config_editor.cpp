@@ -1,22 +1,6 @@
 #include "tools/json_editors/config_editor.hpp"
 
-#include "core/errors.hpp"
-
 namespace corvalo {
-namespace {
-
-const Json& require_object(const Json& value, const std::string& what) {
-    if (!value.is_object()) throw TypeError(what + " must be a JSON object, not a " + value.type_name());
-    return value;
-}
-
-const Json& member(const Json& object, const std::string& name) {
-    auto found = object.find(name);
-    if (found == object.end()) throw MissingKeyError(name);
-    return *found;
-}
-
-}  // namespace
 
 ConfigEditor::ConfigEditor() : JSONEditor("config.json") {}
 
@@ -25,7 +9,7 @@ void ConfigEditor::for_each_activated(const std::string& gesture_type, Add add) 
     if (gesture_type == "extremity_triggers") {
         const std::string path = "body_gestures/extremity_triggers";
         for (const auto& [name, trigger] : require_object(get_data(path), path).items()) {
-            if (is_truthy(member(require_object(trigger, path + "/" + name), "activated"))) add(name, trigger);
+            if (is_truthy(require_member(trigger, "activated", path + "/" + name))) add(name, trigger);
         }
         return;
     }
@@ -42,9 +26,9 @@ void ConfigEditor::for_each_activated(const std::string& gesture_type, Add add) 
     }
     for (const auto& [name, where] : exercises) {
         const auto& [path, exercise] = where;
-        const Json& states = member(require_object(*exercise, path), "states");
+        const Json& states = require_member(*exercise, "states", path);
         for (const auto& [state_name, state] : require_object(states, path + "/states").items()) {
-            if (is_truthy(member(require_object(state, path + "/states/" + state_name), "activated"))) {
+            if (is_truthy(require_member(state, "activated", path + "/states/" + state_name))) {
                 add(state_name, state);
             }
         }

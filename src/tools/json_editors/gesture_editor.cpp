@@ -5,14 +5,9 @@
 namespace corvalo {
 namespace {
 
-const Json& require_object(const Json& value, const std::string& where) {
-    if (!value.is_object()) throw TypeError("gestures.json: " + where + " must be an object, not a " + value.type_name());
-    return value;
-}
-
 PrimitiveSet primitives_of(const Json& gesture, const std::string& where) {
     PrimitiveSet primitives;
-    for (const auto& [name, state] : require_object(gesture, where).items()) {
+    for (const auto& [name, state] : require_object(gesture, "gestures.json: " + where).items()) {
         if (!state.is_boolean()) {
             throw TypeError("gestures.json: " + where + "/" + name + " must be true or false, not a " + state.type_name());
         }
@@ -25,9 +20,10 @@ PrimitiveSet primitives_of(const Json& gesture, const std::string& where) {
 
 GestureDefinitions GestureEditor::get_all_data() {
     GestureDefinitions definitions;
-    for (const auto& [module_name, gestures] : require_object(JSONEditor::get_all_data(), "the root").items()) {
+    const Json& modules = require_object(JSONEditor::get_all_data(), "gestures.json: the root");
+    for (const auto& [module_name, gestures] : modules.items()) {
         auto& module_gestures = definitions[module_name];
-        for (const auto& [gesture_name, gesture] : require_object(gestures, module_name).items()) {
+        for (const auto& [gesture_name, gesture] : require_object(gestures, "gestures.json: " + module_name).items()) {
             module_gestures.insert_or_assign(gesture_name, primitives_of(gesture, module_name + "/" + gesture_name));
         }
     }

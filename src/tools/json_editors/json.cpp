@@ -1,5 +1,7 @@
 #include "tools/json_editors/json.hpp"
 
+#include "core/errors.hpp"
+
 namespace corvalo {
 
 bool is_truthy(const Json& value) {
@@ -16,6 +18,24 @@ bool is_truthy(const Json& value) {
         case Json::value_t::discarded: return false;
     }
     return false;
+}
+
+std::string excerpt(const Json& value) {
+    constexpr std::size_t limit = 60;
+    std::string text = value.dump();
+    if (text.size() > limit) text = text.substr(0, limit) + "...";
+    return text;
+}
+
+const Json& require_object(const Json& value, const std::string& what) {
+    if (!value.is_object()) throw TypeError(what + " must be an object, not " + excerpt(value));
+    return value;
+}
+
+const Json& require_member(const Json& object, const std::string& name, const std::string& what) {
+    const auto found = require_object(object, what).find(name);
+    if (found == object.end()) throw MissingKeyError(name);
+    return *found;
 }
 
 }  // namespace corvalo
