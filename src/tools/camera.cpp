@@ -20,6 +20,7 @@ constexpr int device_api = cv::CAP_V4L2;
 #endif
 
 const std::string read_failure = "Could not read the frame: ";
+const std::string closed_camera = "the camera is closed";
 
 }  // namespace
 
@@ -34,7 +35,7 @@ Camera::Camera(std::unique_ptr<cv::VideoCapture> capture) : _cap(std::move(captu
     _cap->set(cv::CAP_PROP_FRAME_HEIGHT, requested_height);
     _width = _cap->get(cv::CAP_PROP_FRAME_WIDTH);
     _height = _cap->get(cv::CAP_PROP_FRAME_HEIGHT);
-    _frame.store(std::make_shared<const cv::Mat>(_get_frame()));
+    _publish(_get_frame());
     _active = true;
     _thread = std::thread(&Camera::_update_frame, this);
 }
@@ -42,14 +43,45 @@ Camera::Camera(std::unique_ptr<cv::VideoCapture> capture) : _cap(std::move(captu
 Camera::~Camera() { close(); }
 
 cv::Mat Camera::read() {
-    if (_failed.load(std::memory_order_acquire)) throw RuntimeError(_failure);
-    return _frame.load()->clone();
+    std::shared_ptr<const cv::Mat> frame;
+    {
+        std::unique_lock lock(_mutex);
+        _frame_changed.wait(lock, [this] { return _frame_number != _last_read || !_failure.empty() || _closed; });
+        if (!_failure.empty()) throw RuntimeError(_failure);
+        if (_closed) throw RuntimeError(read_failure + closed_camera);
+        frame = _frame;
+        _last_read = _frame_number;
+    }
+    return frame->clone();
 }
 
 void Camera::close() {
+    {
+        std::lock_guard lock(_mutex);
+        _closed = true;
+    }
+    _frame_changed.notify_all();
     _active = false;
     if (_thread.joinable()) _thread.join();
     _cap->release();
+}
+
+void Camera::_publish(cv::Mat frame) {
+    auto shared = std::make_shared<const cv::Mat>(std::move(frame));
+    {
+        std::lock_guard lock(_mutex);
+        _frame = std::move(shared);
+        ++_frame_number;
+    }
+    _frame_changed.notify_all();
+}
+
+void Camera::_fail(const std::string& failure) {
+    {
+        std::lock_guard lock(_mutex);
+        _failure = failure;
+    }
+    _frame_changed.notify_all();
 }
 
 cv::Mat Camera::_get_frame() {
@@ -68,10 +100,9 @@ cv::Mat Camera::_get_frame() {
 void Camera::_update_frame() {
     while (_active) {
         try {
-            _frame.store(std::make_shared<const cv::Mat>(_get_frame()));
+            _publish(_get_frame());
         } catch (const std::exception& error) {
-            _failure = error.what();
-            _failed.store(true, std::memory_order_release);
+            _fail(error.what());
             return;
         }
     }

@@ -2,6 +2,8 @@
 // Camera: the webcam and the capture thread that keeps the newest mirrored frame ready.
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,11 +32,15 @@ public:
     Camera(const Camera&) = delete;
     Camera& operator=(const Camera&) = delete;
 
-    // A new, independent copy of the newest frame (8-bit BGR, mirrored left to right). Once the
-    // capture thread has stopped on a failed read, throws RuntimeError "Could not read the frame:
-    // <cause>" on every call.
+    // A new, independent copy of the newest frame (8-bit BGR, mirrored left to right) that no
+    // earlier `read` returned; waits for the capture thread when it has none yet, so each pass of
+    // the frame loop sees a new picture. Frames captured between two reads are skipped, never
+    // queued. Once the capture thread has stopped on a failed read, throws RuntimeError "Could not
+    // read the frame: <cause>" on every call; after `close` (also one that ends a wait), throws
+    // RuntimeError "Could not read the frame: the camera is closed".
     cv::Mat read() override;
-    // Stops the capture thread, waits for it and releases the device. Safe to call again.
+    // Ends any waiting `read`, stops the capture thread, waits for it and releases the device.
+    // Safe to call again, and from another thread than the one reading.
     void close() override;
 
     // As the device reports them after the size request.
@@ -45,16 +51,24 @@ public:
 private:
     cv::Mat _get_frame();
     void _update_frame();
+    void _publish(cv::Mat frame);
+    void _fail(const std::string& failure);
 
     std::unique_ptr<cv::VideoCapture> _cap;
     double _fps;
     double _width;
     double _height;
-    std::atomic<std::shared_ptr<const cv::Mat>> _frame;
     std::atomic<bool> _active{false};
-    // Set by the capture thread when a read failed; `_failure` (the error message) is written first.
-    std::atomic<bool> _failed{false};
-    std::string _failure;
+
+    // What the capture thread hands to `read`, guarded by `_mutex`.
+    std::mutex _mutex;
+    std::condition_variable _frame_changed;
+    std::shared_ptr<const cv::Mat> _frame;
+    std::uint64_t _frame_number = 0;  // of `_frame`, counted from 1
+    std::uint64_t _last_read = 0;     // the frame number `read` returned last
+    bool _closed = false;
+    std::string _failure;  // not empty once the capture thread stopped on a failed read
+
     std::thread _thread;
 };
 

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <future>
 #include <memory>
+#include <semaphore>
 #include <thread>
 
 #include <opencv2/imgproc.hpp>
@@ -19,8 +23,13 @@ constexpr int video_width = 320;
 constexpr int video_height = 240;
 constexpr int marker_width = 16;
 
-// A short MJPG clip: black frames with a white band along the left edge.
-std::filesystem::path write_clip(int frame_count) {
+// Numbered frames are plain grey, frame i at level i * number_step.
+constexpr int number_step = 20;
+
+int frame_number(const cv::Mat& frame) { return static_cast<int>(std::lround(cv::mean(frame)[0] / number_step)); }
+
+// A short MJPG clip: black frames with a white band along the left edge, or numbered frames.
+std::filesystem::path write_clip(int frame_count, bool numbered = false) {
     static std::atomic<int> counter{0};
     const auto path = std::filesystem::temp_directory_path() /
                       ("corvalo-clip-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".avi");
@@ -29,7 +38,10 @@ std::filesystem::path write_clip(int frame_count) {
     if (!writer.isOpened()) throw std::runtime_error("cannot write " + path.string());
     cv::Mat frame(video_height, video_width, CV_8UC3, cv::Scalar(0, 0, 0));
     cv::rectangle(frame, cv::Rect(0, 0, marker_width, video_height), cv::Scalar(255, 255, 255), cv::FILLED);
-    for (int i = 0; i < frame_count; ++i) writer.write(frame);
+    for (int i = 0; i < frame_count; ++i) {
+        if (numbered) frame.setTo(cv::Scalar::all(i * number_step));
+        writer.write(frame);
+    }
     return path;
 }
 
@@ -63,6 +75,32 @@ private:
     bool _loop;
 };
 
+// A clip that gives a frame only when the test lets one through, as a camera gives one per
+// exposure.
+class GatedClip : public RecordingClip {
+public:
+    using RecordingClip::RecordingClip;
+
+    bool read(cv::OutputArray image) override {
+        ++arrivals;
+        gate_.acquire();
+        return RecordingClip::read(image);
+    }
+    void let_through(int frames) { gate_.release(frames); }
+    // Lets the capture thread run to the end of the clip.
+    void open() { let_through(1000); }
+    // Waits until the capture thread asks for frame `count` (counted from 1), having handed over
+    // every frame before it.
+    void await_request(int count) const {
+        while (arrivals < count) std::this_thread::yield();
+    }
+
+    std::atomic<int> arrivals{0};
+
+private:
+    std::counting_semaphore<> gate_{0};
+};
+
 class CameraOnClip : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -71,6 +109,13 @@ protected:
     std::unique_ptr<cv::VideoCapture> source(int frame_count, bool loop) {
         clips_.push_back(write_clip(frame_count));
         return std::make_unique<RecordingClip>(clips_.back(), log_, loop);
+    }
+    // A numbered clip behind a gate that lets the first frame through; the camera owns it.
+    std::unique_ptr<GatedClip> gated_source(int frame_count) {
+        clips_.push_back(write_clip(frame_count, true));
+        auto clip = std::make_unique<GatedClip>(clips_.back(), log_, false);
+        clip->let_through(1);
+        return clip;
     }
     // Reads until the camera reports the failed capture; the clip ends within a few frames.
     static std::string failure_after_clip_end(Camera& camera) {
@@ -145,6 +190,45 @@ TEST_F(CameraOnClip, FailedFirstReadFailsConstruction) {
     EXPECT_EQ(message, "Could not read the frame: reading frame unsuccessful");
     EXPECT_EQ(log_->reads, 1);
     EXPECT_THROW(Camera(nullptr), ValueError);
+}
+
+TEST_F(CameraOnClip, ReadGivesEachFrameOnceAndWaitsForTheNext) {
+    auto owned = gated_source(8);
+    GatedClip& clip = *owned;
+    Camera camera(std::move(owned));
+    EXPECT_EQ(frame_number(camera.read()), 0);
+    for (int expected = 1; expected <= 3; ++expected) {
+        auto next = std::async(std::launch::async, [&camera] { return camera.read(); });
+        EXPECT_EQ(next.wait_for(std::chrono::milliseconds(30)), std::future_status::timeout) << "frame " << expected;
+        clip.let_through(1);
+        EXPECT_EQ(frame_number(next.get()), expected);
+    }
+    // Frames captured between two reads are skipped: the newest comes, never a queue.
+    clip.let_through(3);
+    clip.await_request(8);
+    EXPECT_EQ(frame_number(camera.read()), 6);
+    clip.open();
+}
+
+TEST_F(CameraOnClip, CloseEndsAWaitingRead) {
+    auto owned = gated_source(4);
+    GatedClip& clip = *owned;
+    Camera camera(std::move(owned));
+    camera.read();
+    auto waiting = std::async(std::launch::async, [&camera] { return camera.read(); });
+    clip.await_request(2);
+    std::thread closer([&camera] { camera.close(); });
+    // The wait ends while the capture thread is still inside its read.
+    std::string message;
+    try {
+        waiting.get();
+    } catch (const RuntimeError& error) {
+        message = error.what();
+    }
+    EXPECT_EQ(message, "Could not read the frame: the camera is closed");
+    clip.open();
+    closer.join();
+    EXPECT_THROW(camera.read(), RuntimeError);
 }
 
 TEST_F(CameraOnClip, ReadFailsOnceTheCaptureStopped) {
