@@ -1,14 +1,15 @@
 #include "inference/model_runner.hpp"
 
-#include <pthreadpool.h>
 #include <xnnpack.h>
 
 #include "core/errors.hpp"
 #include "inference/concatenation.hpp"
 #include "inference/constant_folding.hpp"
 #include "inference/execution_plan.hpp"
+#include "inference/pool_payoff.hpp"
 #include "inference/tensor_buffers.hpp"
 #include "inference/tflite_model.hpp"
+#include "inference/thread_pool.hpp"
 #include "inference/xnnpack_subgraph.hpp"
 
 namespace corvalo::inference {
@@ -20,10 +21,6 @@ void initialize_xnnpack() {
         throw RuntimeError("XNNPACK cannot start on this processor (status " + std::to_string(static_cast<int>(status)) + ")");
     }
 }
-
-struct ThreadPoolDeleter {
-    void operator()(pthreadpool_t pool) const { pthreadpool_destroy(pool); }
-};
 
 std::vector<std::vector<std::size_t>> shapes_of(const TfliteModel& model, const std::vector<int>& tensors) {
     std::vector<std::vector<std::size_t>> shapes;
@@ -42,7 +39,8 @@ std::vector<std::vector<std::size_t>> shapes_of(const TfliteModel& model, const 
 struct ModelRunner::Impl {
     // One stage: a subgraph, then the operators run outside it.
     struct Stage {
-        std::unique_ptr<XnnpackSubgraph> subgraph;
+        std::unique_ptr<XnnpackSubgraph> alone;    // on the calling thread
+        std::unique_ptr<XnnpackSubgraph> on_pool;  // on the shared pool; none for one thread
         std::vector<Concatenation> outside;
     };
 
@@ -53,17 +51,30 @@ struct ModelRunner::Impl {
           buffers(model, plan.needs_buffer),
           input_shapes(shapes_of(model, model.inputs)),
           output_shapes(shapes_of(model, model.outputs)) {
-        if (thread_count < 1) throw ValueError("A model runner needs at least one thread, not " + std::to_string(thread_count));
+        pthreadpool_t pool = shared_thread_pool(thread_count);
         initialize_xnnpack();
-        pool.reset(pthreadpool_create(static_cast<std::size_t>(thread_count)));
-        if (!pool) throw RuntimeError("Cannot start " + std::to_string(thread_count) + " inference threads");
         for (const auto& planned : plan.stages) {
             Stage stage;
             if (!planned.subgraph_operators.empty()) {
-                stage.subgraph = std::make_unique<XnnpackSubgraph>(model, constants, planned.subgraph_operators, buffers, pool.get());
+                stage.alone = std::make_unique<XnnpackSubgraph>(model, constants, planned.subgraph_operators, buffers, nullptr);
+                if (pool != nullptr) {
+                    stage.on_pool = std::make_unique<XnnpackSubgraph>(model, constants, planned.subgraph_operators, buffers, pool);
+                }
             }
             for (std::size_t index : planned.outside_operators) stage.outside.emplace_back(model, constants, index, buffers);
             stages.push_back(std::move(stage));
+        }
+        if (pool != nullptr) {
+            const RunCost alone = cheapest_run([this] { run(false); });
+            const RunCost on_pool = cheapest_run([this] { run(true); });
+            use_pool = pool_pays(thread_count, on_pool, alone);
+        }
+    }
+
+    void run(bool pooled) {
+        for (auto& stage : stages) {
+            if (stage.alone) (pooled ? stage.on_pool : stage.alone)->run();
+            for (auto& operation : stage.outside) operation.run();
         }
     }
 
@@ -73,8 +84,8 @@ struct ModelRunner::Impl {
     TensorBuffers buffers;
     std::vector<std::vector<std::size_t>> input_shapes;
     std::vector<std::vector<std::size_t>> output_shapes;
-    std::unique_ptr<pthreadpool, ThreadPoolDeleter> pool;
     std::vector<Stage> stages;
+    bool use_pool = false;
 };
 
 ModelRunner::ModelRunner(const std::string& model_path, int thread_count)
@@ -89,11 +100,8 @@ const std::vector<std::size_t>& ModelRunner::output_shape(std::size_t index) con
 float* ModelRunner::input(std::size_t index) { return impl_->buffers.data(impl_->model.inputs.at(index)); }
 const float* ModelRunner::output(std::size_t index) const { return impl_->buffers.data(impl_->model.outputs.at(index)); }
 
-void ModelRunner::run() {
-    for (auto& stage : impl_->stages) {
-        if (stage.subgraph) stage.subgraph->run();
-        for (auto& operation : stage.outside) operation.run();
-    }
-}
+bool ModelRunner::runs_on_pool() const { return impl_->use_pool; }
+
+void ModelRunner::run() { impl_->run(impl_->use_pool); }
 
 }  // namespace corvalo::inference

@@ -1,5 +1,5 @@
 #pragma once
-// ModelRunner: one .tflite model loaded and run on XNNPACK with a pool of threads.
+// ModelRunner: one .tflite model loaded and run on XNNPACK with the process's shared inference threads.
 
 #include <cstddef>
 #include <memory>
@@ -12,7 +12,9 @@ class ModelRunner {
 public:
     // Loads the model file and builds its runtime. Fails with RuntimeError naming the file for a
     // missing, truncated or damaged file, and naming the operator and its index for an operator or
-    // option that is not supported.
+    // option that is not supported. With more than one thread, times a few runs on the shared pool
+    // of `thread_count` threads and on the calling thread alone, and keeps the pool only where its
+    // processor time pays (see `pool_payoff.hpp`). ValueError below one thread.
     ModelRunner(const std::string& model_path, int thread_count);
     ~ModelRunner();
     ModelRunner(const ModelRunner&) = delete;
@@ -26,6 +28,9 @@ public:
     // Float buffers in row-major order; valid for the runner's lifetime.
     float* input(std::size_t index);
     const float* output(std::size_t index) const;
+
+    // Whether `run` hands the work to the pool of threads.
+    bool runs_on_pool() const;
 
     // Runs one inference on the current inputs.
     void run();

@@ -72,7 +72,8 @@ public:
     xnn_runtime_t create_runtime(pthreadpool_t pool) {
         xnn_runtime_t runtime = nullptr;
         index_ = none;
-        check(xnn_create_runtime_v2(subgraph_, pool, 0, &runtime), "create the runtime");
+        // The pool's workers sleep once the last operator is done, not spin until the next inference.
+        check(xnn_create_runtime_v2(subgraph_, pool, XNN_FLAG_YIELD_WORKERS, &runtime), "create the runtime");
         std::unique_ptr<xnn_runtime, decltype(&xnn_delete_runtime)> guard(runtime, xnn_delete_runtime);
         std::vector<xnn_external_value> externals;
         for (std::size_t t = 0; t < value_ids_.size(); ++t) {
