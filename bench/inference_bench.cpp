@@ -45,11 +45,12 @@ void run_model(benchmark::State& state, const std::string& file) {
         runner.run();
         benchmark::DoNotOptimize(runner.output(0)[0]);
     }
+    state.counters["on_pool"] = runner.runs_on_pool() ? 1 : 0;
 }
 
 #define CORVALO_MODEL_BENCHMARK(name, file)                                          \
     void name(benchmark::State& state) { run_model(state, file); }                   \
-    BENCHMARK(name)->Arg(1)->Arg(4)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime()
+    BENCHMARK(name)->Arg(1)->Arg(4)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()
 
 CORVALO_MODEL_BENCHMARK(BM_PalmDetectionFull, "hand/palm_detection_full.tflite");
 CORVALO_MODEL_BENCHMARK(BM_PalmDetectionLite, "hand/palm_detection_lite.tflite");

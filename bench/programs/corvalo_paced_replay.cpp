@@ -1,0 +1,190 @@
+// corvalo_paced_replay [CLIP] [FRAMES]: the program's start-up and frame loop in the shipped data's
+// default mode, with the webcam replaced by a clip that gives its frames at a camera's pace (30 a
+// second), on a private X server. CLIP is a video (looped when shorter) or a picture (every frame
+// alike); by default the picture of an open hand in testdata. FRAMES defaults to 300. Prints the
+// wall time per pass of the frame loop and the processor time (user + system, every thread) per
+// camera frame and per pass, and the share of one core used.
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <iomanip>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include "app/corvalo_run.hpp"
+#include "core/errors.hpp"
+#include "platform/desktop_platform.hpp"
+#include "support/xvfb_display.hpp"
+#include "tools/camera.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Milliseconds = std::chrono::duration<double, std::milli>;
+
+constexpr double camera_fps = 30;
+const cv::Size camera_size(640, 480);
+
+std::chrono::microseconds processor_time() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto micros = [](const timeval& t) { return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec); };
+    return micros(usage.ru_utime) + micros(usage.ru_stime);
+}
+
+// A capture source that hands out `frame_count` frames of a clip at 30 a second from its first
+// read, then fails as an unplugged camera does.
+class PacedClip : public cv::VideoCapture {
+public:
+    PacedClip(const std::string& path, int frame_count) : _frame_count(frame_count) {
+        _still = cv::imread(path, cv::IMREAD_COLOR);
+        if (!_still.empty()) {
+            cv::resize(_still, _still, camera_size, 0, 0, cv::INTER_AREA);
+        } else if (!_video.open(path) || !_video.read(_next)) {
+            throw corvalo::RuntimeError("Cannot read the clip " + path);
+        }
+    }
+
+    bool read(cv::OutputArray image) override {
+        if (_delivered == _frame_count) return false;
+        if (_delivered == 0) _start = Clock::now();
+        std::this_thread::sleep_until(_start + std::chrono::duration_cast<Clock::duration>(
+                                                   std::chrono::duration<double>(_delivered / camera_fps)));
+        if (!_still.empty()) {
+            _still.copyTo(image);
+        } else {
+            _next.copyTo(image);
+            if (!_video.read(_next)) {
+                _video.set(cv::CAP_PROP_POS_FRAMES, 0);
+                _video.read(_next);
+            }
+        }
+        ++_delivered;
+        return true;
+    }
+    bool isOpened() const override { return true; }
+    bool set(int, double) override { return false; }
+    double get(int property) const override {
+        const cv::Size size = _still.empty() ? _next.size() : _still.size();
+        if (property == cv::CAP_PROP_FRAME_WIDTH) return size.width;
+        if (property == cv::CAP_PROP_FRAME_HEIGHT) return size.height;
+        if (property == cv::CAP_PROP_FPS) return camera_fps;
+        return 0;
+    }
+    void release() override {}
+
+    bool finished() const { return _delivered == _frame_count; }
+    int delivered() const { return _delivered; }
+
+private:
+    int _frame_count;
+    cv::Mat _still;
+    cv::VideoCapture _video;
+    cv::Mat _next;
+    std::atomic<int> _delivered{0};
+    Clock::time_point _start;
+};
+
+struct Measures {
+    std::vector<double> pass_milliseconds;
+    Clock::time_point wall_start;
+    Clock::time_point wall_end;
+    std::chrono::microseconds processor_start{};
+    std::chrono::microseconds processor_end{};
+    int camera_frames = 0;
+};
+
+// The camera on a paced clip, timing each pass of the frame loop from the frame's arrival to the
+// next read.
+class TimedCamera : public corvalo::FrameSource {
+public:
+    TimedCamera(const std::string& clip_path, int frame_count, Measures& measures) : _measures(measures) {
+        auto clip = std::make_unique<PacedClip>(clip_path, frame_count);
+        _clip = clip.get();
+        _camera = std::make_unique<corvalo::Camera>(std::move(clip));
+    }
+
+    cv::Mat read() override {
+        const auto pass_end = Clock::now();
+        if (_in_pass) _measures.pass_milliseconds.push_back(Milliseconds(pass_end - _pass_start).count());
+        cv::Mat frame;
+        try {
+            frame = _camera->read();
+        } catch (const corvalo::RuntimeError&) {
+            if (!_clip->finished()) throw;
+            _measures.wall_end = pass_end;
+            _measures.processor_end = processor_time();
+            _measures.camera_frames = _clip->delivered();
+            throw corvalo::EndOfFrames();
+        }
+        _pass_start = Clock::now();
+        if (!_in_pass) {
+            _measures.wall_start = _pass_start;
+            _measures.processor_start = processor_time();
+        }
+        _in_pass = true;
+        return frame;
+    }
+    void close() override { _camera->close(); }
+    double width() const override { return _camera->width(); }
+    double height() const override { return _camera->height(); }
+
+private:
+    Measures& _measures;
+    PacedClip* _clip;
+    std::unique_ptr<corvalo::Camera> _camera;
+    bool _in_pass = false;
+    Clock::time_point _pass_start;
+};
+
+double percentile(std::vector<double> values, double share) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[static_cast<std::size_t>(share * static_cast<double>(values.size() - 1))];
+}
+
+void report(const Measures& measures) {
+    const auto& passes = measures.pass_milliseconds;
+    const double processor_ms = Milliseconds(measures.processor_end - measures.processor_start).count();
+    const double wall_ms = Milliseconds(measures.wall_end - measures.wall_start).count();
+    double pass_sum = 0;
+    for (double pass : passes) pass_sum += pass;
+    const auto count = static_cast<double>(std::max<std::size_t>(passes.size(), 1));
+    std::cout << std::fixed << std::setprecision(1) << "camera frames: " << measures.camera_frames << " at "
+              << camera_fps << " a second; passes of the frame loop: " << passes.size() << '\n'
+              << "wall time per pass: mean " << pass_sum / count << " ms, median " << percentile(passes, 0.5)
+              << " ms, 95th percentile " << percentile(passes, 0.95) << " ms\n"
+              << "processor time (user + system): per camera frame " << processor_ms / measures.camera_frames
+              << " ms, per pass " << processor_ms / count << " ms\n"
+              << "share of one core: " << 100 * processor_ms / wall_ms << " %\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 3) {
+        std::cerr << "usage: corvalo_paced_replay [CLIP] [FRAMES]\n";
+        return 2;
+    }
+    const std::string clip =
+        argc > 1 ? argv[1] : (std::filesystem::path(CORVALO_TESTDATA_DIR) / "hands/webcam_palm_open_with_face_1.jpg").string();
+    const int frames = argc > 2 ? std::stoi(argv[2]) : 300;
+    corvalo::testing::use_private_display();
+    Measures measures;
+    const corvalo::RunSetup setup{corvalo::make_desktop_platform,
+                                  [&] { return std::make_unique<TimedCamera>(clip, frames, measures); }};
+    const int status = corvalo::run_corvalo(setup, std::cerr);
+    if (status == 0) report(measures);
+    return status;
+}
