@@ -125,13 +125,14 @@ public:
             if (!_clip->finished()) throw;
             _measures.wall_end = pass_end;
             _measures.processor_end = processor_time();
-            _measures.camera_frames = _clip->delivered();
+            _measures.camera_frames = _clip->delivered() - _delivered_at_start;
             throw corvalo::EndOfFrames();
         }
         _pass_start = Clock::now();
         if (!_in_pass) {
             _measures.wall_start = _pass_start;
             _measures.processor_start = processor_time();
+            _delivered_at_start = _clip->delivered();
         }
         _in_pass = true;
         return frame;
@@ -146,6 +147,8 @@ private:
     std::unique_ptr<corvalo::Camera> _camera;
     bool _in_pass = false;
     Clock::time_point _pass_start;
+    // Frames the camera dropped while the program started are left out.
+    int _delivered_at_start = 0;
 };
 
 double percentile(std::vector<double> values, double share) {
@@ -160,7 +163,7 @@ void report(const Measures& measures) {
     const double wall_ms = Milliseconds(measures.wall_end - measures.wall_start).count();
     double pass_sum = 0;
     for (double pass : passes) pass_sum += pass;
-    const auto count = static_cast<double>(std::max<std::size_t>(passes.size(), 1));
+    const auto count = static_cast<double>(passes.size());
     std::cout << std::fixed << std::setprecision(1) << "camera frames: " << measures.camera_frames << " at "
               << camera_fps << " a second; passes of the frame loop: " << passes.size() << '\n'
               << "wall time per pass: mean " << pass_sum / count << " ms, median " << percentile(passes, 0.5)
@@ -185,6 +188,11 @@ int main(int argc, char** argv) {
     const corvalo::RunSetup setup{corvalo::make_desktop_platform,
                                   [&] { return std::make_unique<TimedCamera>(clip, frames, measures); }};
     const int status = corvalo::run_corvalo(setup, std::cerr);
-    if (status == 0) report(measures);
-    return status;
+    if (status != 0) return status;
+    if (measures.camera_frames < 1 || measures.pass_milliseconds.empty()) {
+        std::cerr << "corvalo_paced_replay: the clip ended before the frame loop began; give more frames\n";
+        return 1;
+    }
+    report(measures);
+    return 0;
 }
