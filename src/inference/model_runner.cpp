@@ -65,9 +65,7 @@ struct ModelRunner::Impl {
             stages.push_back(std::move(stage));
         }
         if (pool != nullptr) {
-            const RunCost alone = cheapest_run([this] { run(false); });
-            const RunCost on_pool = cheapest_run([this] { run(true); });
-            use_pool = pool_pays(thread_count, on_pool, alone);
+            use_pool = pool_pays_for(thread_count, [this] { run(true); }, [this] { run(false); });
         }
     }
 
