@@ -1,4 +1,5 @@
-// One inference of each published model, with 1 and with 4 threads.
+// One inference of each published model, with 1 and with 4 threads, the pool used where it pays
+// or always; the processor time counts every thread.
 //
 // Medians of 5 repetitions on the development machine (AMD EPYC, family 25, AVX2/FMA, 15 cores,
 // Debian's XNNPACK 0.0~git20220216), measured while other builds kept 8 to 14 cores busy:
@@ -34,7 +35,8 @@ void run_model(benchmark::State& state, const std::string& file) {
         state.SkipWithError(("model file data/ml_models/" + file + " is missing; run ./setup").c_str());
         return;
     }
-    corvalo::inference::ModelRunner runner(path, static_cast<int>(state.range(0)));
+    const auto pool_use = state.range(1) != 0 ? corvalo::inference::PoolUse::always : corvalo::inference::PoolUse::where_it_pays;
+    corvalo::inference::ModelRunner runner(path, static_cast<int>(state.range(0)), pool_use);
     std::size_t count = 1;
     for (auto d : runner.input_shape(0)) count *= d;
     std::mt19937 generator(3);
@@ -50,7 +52,7 @@ void run_model(benchmark::State& state, const std::string& file) {
 
 #define CORVALO_MODEL_BENCHMARK(name, file)                                          \
     void name(benchmark::State& state) { run_model(state, file); }                   \
-    BENCHMARK(name)->Arg(1)->Arg(4)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()
+    BENCHMARK(name)->Args({1, 0})->Args({4, 0})->Args({4, 1})->ArgNames({"threads", "always_pool"})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()
 
 CORVALO_MODEL_BENCHMARK(BM_PalmDetectionFull, "hand/palm_detection_full.tflite");
 CORVALO_MODEL_BENCHMARK(BM_PalmDetectionLite, "hand/palm_detection_lite.tflite");

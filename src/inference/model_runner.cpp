@@ -44,7 +44,7 @@ struct ModelRunner::Impl {
         std::vector<Concatenation> outside;
     };
 
-    Impl(const std::string& model_path, int thread_count)
+    Impl(const std::string& model_path, int thread_count, PoolUse pool_use)
         : model(read_tflite_model(model_path)),
           constants(model),
           plan(plan_execution(model, constants)),
@@ -65,7 +65,8 @@ struct ModelRunner::Impl {
             stages.push_back(std::move(stage));
         }
         if (pool != nullptr) {
-            use_pool = pool_pays_for(thread_count, [this] { run(true); }, [this] { run(false); });
+            use_pool = pool_use == PoolUse::always ||
+                       pool_pays_for(thread_count, [this] { run(true); }, [this] { run(false); });
         }
     }
 
@@ -86,8 +87,8 @@ struct ModelRunner::Impl {
     bool use_pool = false;
 };
 
-ModelRunner::ModelRunner(const std::string& model_path, int thread_count)
-    : impl_(std::make_unique<Impl>(model_path, thread_count)) {}
+ModelRunner::ModelRunner(const std::string& model_path, int thread_count, PoolUse pool_use)
+    : impl_(std::make_unique<Impl>(model_path, thread_count, pool_use)) {}
 
 ModelRunner::~ModelRunner() = default;
 

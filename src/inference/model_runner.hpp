@@ -8,14 +8,17 @@
 
 namespace corvalo::inference {
 
+// When a runner with more than one thread hands its work to the pool.
+enum class PoolUse { where_it_pays, always };
+
 class ModelRunner {
 public:
     // Loads the model file and builds its runtime. Fails with RuntimeError naming the file for a
     // missing, truncated or damaged file, and naming the operator and its index for an operator or
     // option that is not supported. With more than one thread, times a few runs on the shared pool
     // of `thread_count` threads and on the calling thread alone, and keeps the pool only where its
-    // processor time pays (see `pool_payoff.hpp`). ValueError below one thread.
-    ModelRunner(const std::string& model_path, int thread_count);
+    // processor time pays (see `pool_payoff.hpp`), or always. ValueError below one thread.
+    ModelRunner(const std::string& model_path, int thread_count, PoolUse pool_use = PoolUse::where_it_pays);
     ~ModelRunner();
     ModelRunner(const ModelRunner&) = delete;
     ModelRunner& operator=(const ModelRunner&) = delete;

@@ -98,7 +98,8 @@ TEST_P(PublishedModelTest, AgreesWithThePlainEvaluationOnRandomInputs) {
     const auto expected = testing::ReferenceEvaluator(model).evaluate({image});
 
     for (int threads : {1, 4}) {
-        ModelRunner runner(path, threads);
+        ModelRunner runner(path, threads, PoolUse::always);
+        EXPECT_EQ(runner.runs_on_pool(), threads > 1);
         std::copy(image.begin(), image.end(), runner.input(0));
         runner.run();
         for (std::size_t i = 0; i < runner.output_count(); ++i) {
