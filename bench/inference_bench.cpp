@@ -1,23 +1,22 @@
 // One inference of each published model, with 1 and with 4 threads, the pool used where it pays
 // or always; the processor time counts every thread.
 //
-// Medians of 5 repetitions on the development machine (AMD EPYC, family 25, AVX2/FMA, 15 cores,
-// Debian's XNNPACK 0.0~git20220216), measured while other builds kept 8 to 14 cores busy:
+// One run each on the development machine (AMD EPYC, AVX-512, 15 cores, Debian's XNNPACK
+// 0.0~git20220216) while other builds and tests kept the load near 75; wall / processor time:
 //
-//   model                  1 thread   4 threads
-//   palm_detection_full     22.6 ms     8.8 ms
-//   palm_detection_lite     18.6 ms     6.9 ms
-//   hand_landmark_full      19.5 ms     6.2 ms
-//   hand_landmark_lite       8.4 ms     3.0 ms
-//   pose_detection          26.1 ms    14.9 ms
-//   pose_landmark_lite      19.2 ms    10.1 ms
-//   pose_landmark_full      30.1 ms    12.1 ms
-//   pose_landmark_heavy    119   ms    37.7 ms
+//   model                  1 thread         4 threads, pool where it pays   pool always
+//   palm_detection_full     7.7 /  7.1 ms    10.3 / 9.6 ms (not used)       852 / 1727 ms
+//   hand_landmark_full      6.2 /  5.4 ms     6.0 / 5.4 ms (not used)      29.8 /   63 ms
+//   pose_landmark_full     11.5 / 11.0 ms    12.8 / 12.3 ms (not used)      816 / 1672 ms
 //
-// One core peaks near 97 GFLOP/s (a register-only FMA loop), so hand_landmark_full (0.66 GFLOP),
+// A pool's fork and join waits for every worker, so on a machine whose cores are taken it costs
+// far more than it saves; the runner times both ways at load and keeps the pool only where its
+// processor time is at most 1.3 times that of one thread.
+//
+// With AVX2 one core peaks near 97 GFLOP/s (a register-only FMA loop), so hand_landmark_full (0.66 GFLOP),
 // palm_detection_full (0.67) and pose_landmark_full (0.77) need at least 6.8, 6.9 and 7.9 ms on
 // one thread. The f32 GEMM kernel of this XNNPACK build keeps one accumulator on the stack and
-// runs the 1x1 convolutions, most of the work, at about 45% of that peak.
+// runs the 1x1 convolutions, most of the work, at about 45% of that peak; AVX-512 does better.
 
 #include <benchmark/benchmark.h>
 
