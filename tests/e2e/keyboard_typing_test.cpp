@@ -10,6 +10,7 @@
 
 #include "core/model.hpp"
 #include "gesture_event_handlers/handler_fixture.hpp"
+#include "gesture_events/click_press_events.hpp"
 #include "gesture_events/keyboard_events.hpp"
 #include "platform/x11/x11_platform.hpp"
 #include "support/fake_recognition.hpp"
@@ -33,6 +34,11 @@ protected:
         KeyboardClickEvent::initialise_class_gestures();
         model.add_module("hand", std::make_shared<Module>(testing::fake_module_kind(scene, {.clock = clock})));
         for (const auto* gesture : {"facing_camera", "index_pinch"}) model.add_gesture("hand", gesture, {{gesture, true}});
+        add_keyboard_events();
+    }
+
+    // The keyboard mode's two events, bound to the keyboard handler, switched in.
+    void add_keyboard_events() {
         const BodypartNames hands = {{"Right", "dom_hand"}, {"Left", "off_hand"}};
         auto pointer = std::make_shared<KeyboardActiveEvent>();
         pointer->set_trigger_functions({{"move", handlers.get_handler_func("InAirKeyboard", "key_selection")},
@@ -56,13 +62,16 @@ protected:
         model.process_frame(image);
     }
 
+    // The centre of the key of the shown layout called `name`.
+    std::pair<double, double> centre_of(const std::string& name) const {
+        const Json& key = view.updates.back().args.at("buttons").at(name);
+        return {key.at("x").get<double>() + key.at("width").get<double>() / 2,
+                key.at("y").get<double>() + key.at("height").get<double>() / 2};
+    }
+
     // Points at the key of the shown layout called `name`, pinches for three frames and lets go.
     void tap(const std::string& name) {
-        const Json& buttons = view.updates.back().args.at("buttons");
-        ASSERT_TRUE(buttons.contains(name)) << name;
-        const Json& key = buttons.at(name);
-        const double x = key.at("x").get<double>() + key.at("width").get<double>() / 2;
-        const double y = key.at("y").get<double>() + key.at("height").get<double>() / 2;
+        const auto [x, y] = centre_of(name);
         frame(x, y, false);
         for (int i = 0; i < 3; ++i) frame(x, y, true);
         frame(x, y, false);
@@ -114,6 +123,23 @@ TEST_F(KeyboardTyping, FingertipsAndPinchesTypeHelloWorldAndLeaveNoKeyDown) {
     XQueryKeymap(client.display(), keys);
     for (int i = 0; i < 32; ++i) EXPECT_EQ(keys[i], 0) << "a key is still down in byte " << i;
     EXPECT_EQ(diagnostics.str(), "");
+}
+
+TEST_F(KeyboardTyping, APinchHeldAcrossAModeSwitchDoesNotTypeOnReturn) {
+    // Another mode's click event keeps the pinch gesture alive while the keyboard is away.
+    auto left_click = std::make_shared<ClickPressEvent>("index_pinch");
+    left_click->set_bodypart_names({{"Right", "hand"}});
+    model.switch_events({}, {{"left_click", left_click}});
+    frame(0, 0, false);
+    const auto [x, y] = centre_of("a");
+    frame(x, y, false);
+    for (int i = 0; i < 3; ++i) frame(x, y, true);  // types "a"
+    model.switch_events({"keyboard_pointer", "keyboard_click"}, {});
+    for (int i = 0; i < 5; ++i) frame(x, y, true);
+    add_keyboard_events();
+    for (int i = 0; i < 15; ++i) frame(x, y, true);  // held past the hold time, on "a"
+    frame(x, y, false);
+    EXPECT_EQ(received().first, "a");
 }
 
 }  // namespace
