@@ -26,11 +26,17 @@ using testing::X11TestClient;
 
 constexpr double frame_seconds = 0.1;
 
+// The shipped data folder, in place before the view reads its settings.
+struct ShippedData {
+    ShippedData() {
+        use_data_folder(testing::shipped_data_folder());
+        Config::_reset();
+    }
+};
+
 class KeyboardTyping : public ::testing::Test {
 protected:
     void SetUp() override {
-        use_data_folder(testing::shipped_data_folder());
-        Config::_reset();
         KeyboardClickEvent::initialise_class_gestures();
         model.add_module("hand", std::make_shared<Module>(testing::fake_module_kind(scene, {.clock = clock})));
         for (const auto* gesture : {"facing_camera", "index_pinch"}) model.add_gesture("hand", gesture, {{gesture, true}});
@@ -98,6 +104,7 @@ protected:
         return {text, shifted};
     }
 
+    ShippedData shipped_data;
     testing::XvfbDisplay display{1280, 800};
     X11TestClient client{display.name()};
     std::unique_ptr<Platform> platform = x11::make_x11_platform(display.name().c_str());

@@ -178,7 +178,8 @@ TEST_F(KeyboardClicks, ReadsItsGesturesOnceAtStartUpAndRefusesParameters) {
     KeyboardClickEvent::initialise_class_gestures();
     EXPECT_EQ(KeyboardClickEvent().get_all_used_gestures(), NameSet{"ring_pinch"});
 
-    const auto& event_class = GestureEvents().get_event("KeyboardClickEvent");
+    const GestureEvents registry;
+    const auto& event_class = registry.get_event("KeyboardClickEvent");
     EXPECT_EQ(event_class.trigger_types, (NameSet{"click", "release"}));
     EXPECT_THROW(event_class.create("KeyboardClickEvent", Json{{"gesture_type", "x"}}), TypeError);
 
