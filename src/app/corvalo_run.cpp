@@ -6,10 +6,10 @@
 #include "app/error_report.hpp"
 #include "app/stop_request.hpp"
 #include "core/model.hpp"
+#include "gesture_events/keyboard_events.hpp"
 #include "mode_controller/mode_controller.hpp"
 #include "platform/desktop_platform.hpp"
 #include "tools/camera.hpp"
-#include "tools/config.hpp"
 #include "tools/json_editors/event_editor.hpp"
 #include "tools/json_editors/mode_controller_editor.hpp"
 #include "tools/view.hpp"
@@ -29,7 +29,8 @@ struct Run {
     StopRequest stop;
 
     void load_static_data(const RunSetup& setup) {
-        Config::getinstance();
+        // The keyboard's click gestures are the first configuration read: config.json loads here.
+        KeyboardClickEvent::initialise_class_gestures();
         platform = setup.make_platform();
         platform->dpi_awareness().set_process_dpi_aware();
         event_definitions.emplace();

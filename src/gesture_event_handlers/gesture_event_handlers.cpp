@@ -5,6 +5,8 @@
 #include "core/errors.hpp"
 #include "gesture_event_handlers/area_of_interest.hpp"
 #include "gesture_event_handlers/desktop_mouse.hpp"
+#include "gesture_event_handlers/in_air_keyboard.hpp"
+#include "gesture_event_handlers/keyboard.hpp"
 #include "gesture_event_handlers/monitor_tracker.hpp"
 
 namespace corvalo {
@@ -18,6 +20,8 @@ HandlerTable GestureEventHandlers::standard_handlers() {
         {"IterativeModeChange", _get_mode_iterative_change_func},
         {"DesktopMouse", _get_desktop_mouse_func},
         {"AOIMouse", _get_aoi_mouse_func},
+        {"Keyboard", _get_keyboard_func},
+        {"InAirKeyboard", _get_in_air_keyboard_func},
         {"AreaOfInterest", _get_aoi_func},
         {"MonitorTracker", _get_monitor_tracker_func},
     };

@@ -3,6 +3,7 @@
 #include "core/errors.hpp"
 #include "gesture_events/click_press_events.hpp"
 #include "gesture_events/hand_activity_events.hpp"
+#include "gesture_events/keyboard_events.hpp"
 
 namespace corvalo {
 
@@ -19,6 +20,8 @@ EventClassTable GestureEvents::standard_classes() {
     return EventClassTable{
         {"ClickPressEvent", ClickPressEvent::event_class()},
         {"SingleHandExclusiveClickPressEvent", SingleHandExclusiveClickPressEvent::event_class()},
+        {"KeyboardActiveEvent", KeyboardActiveEvent::event_class()},
+        {"KeyboardClickEvent", KeyboardClickEvent::event_class()},
         {"IdleStateChangeEvent", IdleStateChangeEvent::event_class()},
         {"HandActiveEvent", HandActiveEvent::event_class()},
     };

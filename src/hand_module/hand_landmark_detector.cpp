@@ -37,6 +37,16 @@ Coordinates cross(const Coordinates& a, const Coordinates& b) {
 
 }  // namespace
 
+const std::vector<std::string>& hand_landmark_names() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const auto& [index, name] : hand_landmark_table()) all.push_back(name);
+        all.insert(all.end(), {"palm_center", "palm_normal"});
+        return all;
+    }();
+    return names;
+}
+
 HandLandmarkDetector::HandLandmarkDetector()
     : HandLandmarkDetector(hand_tracking::make_hand_tracker(std::filesystem::path(CONFIG_PATH()) / "ml_models" / "hand",
                                                             options_from_config(), inference::inference_thread_count())) {}

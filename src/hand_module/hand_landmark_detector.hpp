@@ -12,6 +12,9 @@
 
 namespace corvalo {
 
+// The names of the 18 landmarks stored for each hand, in storing order.
+const std::vector<std::string>& hand_landmark_names();
+
 class HandLandmarkDetector : public LandmarkDetector {
 public:
     // Reads modules/hand/min_detection_confidence, min_tracking_confidence and max_num_hands (in

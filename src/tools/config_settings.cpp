@@ -1,5 +1,7 @@
 #include "tools/config_settings.hpp"
 
+#include <algorithm>
+
 #include "core/errors.hpp"
 #include "tools/json_editors/config_editor.hpp"
 
@@ -15,6 +17,21 @@ std::int64_t config_integer(const std::string& key_path) {
     const Json& value = Config::getinstance().get_data(key_path);
     if (!value.is_number_integer()) throw located(TypeError(key_path + " must be a whole number, not " + value.dump()), ConfigEditor::FILE_NAME);
     return value.get<std::int64_t>();
+}
+
+std::string config_text(const std::string& key_path) {
+    const Json& value = Config::getinstance().get_data(key_path);
+    if (!value.is_string()) throw TypeError(key_path + " must be a text, not " + value.dump());
+    return value.get<std::string>();
+}
+
+std::vector<std::string> config_texts(const std::string& key_path) {
+    const Json& value = Config::getinstance().get_data(key_path);
+    const auto is_text = [](const Json& entry) { return entry.is_string(); };
+    if (!value.is_array() || !std::all_of(value.begin(), value.end(), is_text)) {
+        throw TypeError(key_path + " must be an array of texts, not " + value.dump());
+    }
+    return value.get<std::vector<std::string>>();
 }
 
 void refuse_whole_number(const std::string& key_path, long long minimum, const Json& value) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "tools/config.hpp"
 
@@ -15,6 +16,12 @@ double config_real(const std::string& key_path);
 
 // The whole number at the key path; TypeError for any other value.
 std::int64_t config_integer(const std::string& key_path);
+
+// The text at the key path; TypeError for any other value.
+std::string config_text(const std::string& key_path);
+
+// The array of texts at the key path, in order; TypeError for any other value.
+std::vector<std::string> config_texts(const std::string& key_path);
 
 // ValueError "<path> must be a whole number of at least <minimum>, not <value>".
 [[noreturn]] void refuse_whole_number(const std::string& key_path, long long minimum, const Json& value);

@@ -6,12 +6,8 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
-#include <fstream>
 
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
-
+#include "support/hand_video.hpp"
 #include "support/program_run.hpp"
 #include "support/temporary_data_folder.hpp"
 #include "support/xvfb_display.hpp"
@@ -27,80 +23,19 @@ namespace fs = std::filesystem;
 const fs::path testdata = CORVALO_TESTDATA_DIR;
 const fs::path shipped_data = testing::shipped_data_folder();
 
-constexpr int frame_width = 640;
-constexpr int frame_height = 480;
-constexpr int tile_size = 400;
-constexpr int tile_top = 40;
-
-Json read_json(const fs::path& path) {
-    std::ifstream file(path);
-    return Json::parse(file);
-}
-
-// A data folder with the shipped gestures and models, smoothing off, and one mode holding the
-// given events.
+// The shipped gestures and models, smoothing off, and one mode holding the given events.
 void write_data_folder(const testing::TemporaryDataFolder& folder, const Json& events) {
-    Json config = read_json(shipped_data / "config.json");
+    Json config = testing::read_shipped("config.json");
     config["handlers"]["mouse"]["smoothing"] = 1;
     config["handlers"]["aoi"]["spacing_levels"] = Json::array({0.9});
-    folder.write("config.json", config.dump(4));
-    folder.write("gestures.json", read_json(shipped_data / "gestures.json").dump(4));
-    Json mode = Json::array();
-    for (const auto& [name, definition] : events.items()) mode.push_back(name);
-    folder.write("events.json", events.dump(4));
-    folder.write("mode_controller.json",
-                 Json{{"modes", {{"test", mode}}}, {"iteration_order", {{"test", "test"}}}, {"default", "test"}}.dump(4));
-    fs::create_directory_symlink(fs::absolute(shipped_data / "ml_models"), folder.folder() / "ml_models");
+    testing::write_clip_data_folder(folder, config, testing::read_shipped("gestures.json"), events);
 }
 
 Json hand_event(const std::string& type, const Json& args, const Json& triggers) {
     return {{"type", type}, {"args", args}, {"bodypart_names_to_type", {{"Right", "hand"}}}, {"triggers", triggers}};
 }
 
-// Frames as the webcam would deliver them before the program mirrors them.
-class HandVideo {
-public:
-    explicit HandVideo(const fs::path& path)
-        : path_(path), writer_(path.string(), cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 30,
-                               cv::Size(frame_width, frame_height)) {
-        // The open palm of a right hand, facing the camera, as the program must see it.
-        cv::flip(tile("hand_palm_open_spread_hagrid.png"), open_palm_, 1);
-        // A thumb-index pinch that the program sees mirrored, as a right hand.
-        pinch_ = tile("hand_pinch_ok_thumb_index_hagrid.png");
-    }
-
-    void add(const cv::Mat& hand, int left, int count) {
-        for (int i = 0; i < count; ++i) add_frame(hand, left);
-    }
-    // The open palm moved from `from` to `to` (left edge in the written frame) over `count` frames.
-    void move_open_palm(int from, int to, int count) {
-        for (int i = 0; i < count; ++i) add_frame(open_palm_, from + (to - from) * i / (count - 1));
-    }
-    const cv::Mat& open_palm() const { return open_palm_; }
-    const cv::Mat& pinch() const { return pinch_; }
-    std::string finish() {
-        writer_.release();
-        return path_.string();
-    }
-
-private:
-    static cv::Mat tile(const std::string& name) {
-        cv::Mat picture = cv::imread((testdata / "hands" / name).string());
-        cv::Mat scaled;
-        cv::resize(picture, scaled, cv::Size(tile_size, tile_size), 0, 0, cv::INTER_AREA);
-        return scaled;
-    }
-    void add_frame(const cv::Mat& hand, int left) {
-        cv::Mat frame(frame_height, frame_width, CV_8UC3, cv::Scalar(110, 110, 110));
-        hand.copyTo(frame(cv::Rect(left, tile_top, tile_size, tile_size)));
-        writer_.write(frame);
-    }
-
-    fs::path path_;
-    cv::VideoWriter writer_;
-    cv::Mat open_palm_;
-    cv::Mat pinch_;
-};
+using testing::HandVideo;
 
 struct PointerLog {
     std::vector<PixelPoint> moves_before_first_press;
@@ -152,7 +87,7 @@ TEST_F(HandCursor, PalmMovesTheCursorAndEachPinchClicksOnce) {
                        {"click", hand_event("ClickPressEvent", {{"gesture_type", "index_pinch"}},
                                             {{"click", Json::array({"AOIMouse", "left_click"})}})}});
     HandVideo video(folder_.folder() / "hand.avi");
-    video.move_open_palm(20, 220, 60);
+    video.move(video.open_palm(), 20, 220, 60);
     video.add(video.pinch(), 220, 15);
     video.add(video.open_palm(), 220, 10);
     video.add(video.pinch(), 220, 15);

@@ -32,7 +32,7 @@ TEST(Process, NoCameraEndsWithStatusOneAndTheReadError) {
 
 TEST(Process, NoDesktopEndsWithAClearError) {
     testing::TemporaryDataFolder folder;
-    folder.write("config.json", R"({"general": {"view": {"window_name": "w"}}})");
+    folder.write("config.json", R"({"general": {"view": {"window_name": "w"}}, "events": {"keyboard": {"gestures": []}}})");
     const char* display = std::getenv("DISPLAY");
     const std::string saved = display ? display : "";
     unsetenv("DISPLAY");

@@ -35,6 +35,7 @@ inline void PrintTo(const TriggerCall& call, std::ostream* out) {
     *out << call.type;
     for (const auto& arg : call.args) {
         if (const auto* number = std::get_if<double>(&arg)) *out << " " << *number;
+        if (const auto* text = std::get_if<std::string>(&arg)) *out << " " << *text;
     }
 }
 
@@ -74,7 +75,7 @@ protected:
     void add_gestures(const std::set<std::string>& gesture_names) {
         const auto modules = model.get_module_names();
         if (std::ranges::find(modules, std::string("hand")) == modules.end()) {
-            model.add_module("hand", std::make_shared<Module>(fake_module_kind(scene)));
+            model.add_module("hand", std::make_shared<Module>(fake_module_kind(scene, module_options)));
         }
         for (const auto& name : gesture_names) {
             model.add_gesture("hand", name, {{name, true}});
@@ -127,6 +128,8 @@ protected:
     std::ostringstream diagnostics;
     Model model{diagnostics};
     std::shared_ptr<FakeScene> scene = std::make_shared<FakeScene>();
+    // The options of the hand module that add_gestures creates (its clock, say).
+    FakeKindOptions module_options;
     TriggerCalls calls;
 
 private:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/errors.hpp"
+#include "gesture_events/keyboard_events.hpp"
 #include "support/fake_event_classes.hpp"
 #include "tools/config.hpp"
 #include "tools/json_editors/data_folder.hpp"
@@ -57,6 +58,7 @@ TEST(GestureEvents, EachCreationIsANewEventFromItsArguments) {
 TEST(GestureEvents, ShippedDefinitionsOfRegisteredClassesBuild) {
     use_data_folder(testing::shipped_data_folder());
     Config::_reset();
+    KeyboardClickEvent::initialise_class_gestures();
     const GestureEvents registry;
     EventEditor events;
     int built = 0;
