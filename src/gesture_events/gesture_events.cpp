@@ -2,7 +2,10 @@
 
 #include "core/errors.hpp"
 #include "gesture_events/click_press_events.hpp"
+#include "gesture_events/gesture_combination_event.hpp"
 #include "gesture_events/hand_activity_events.hpp"
+#include "gesture_events/palm_height_change_event.hpp"
+#include "gesture_events/scroll_zoom_events.hpp"
 
 namespace corvalo {
 
@@ -19,8 +22,12 @@ EventClassTable GestureEvents::standard_classes() {
     return EventClassTable{
         {"ClickPressEvent", ClickPressEvent::event_class()},
         {"SingleHandExclusiveClickPressEvent", SingleHandExclusiveClickPressEvent::event_class()},
+        {"PalmHeightChangeEvent", PalmHeightChangeEvent::event_class()},
         {"IdleStateChangeEvent", IdleStateChangeEvent::event_class()},
         {"HandActiveEvent", HandActiveEvent::event_class()},
+        {"ScrollEvent", ScrollEvent::event_class()},
+        {"ZoomEvent", ZoomEvent::event_class()},
+        {"GesturesActiveEvent", GesturesActiveEvent::event_class()},
     };
 }
 

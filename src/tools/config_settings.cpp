@@ -1,5 +1,7 @@
 #include "tools/config_settings.hpp"
 
+#include <algorithm>
+
 #include "core/errors.hpp"
 
 namespace corvalo {
@@ -14,6 +16,15 @@ std::int64_t config_integer(const std::string& key_path) {
     const Json& value = Config::getinstance().get_data(key_path);
     if (!value.is_number_integer()) throw TypeError(key_path + " must be a whole number, not " + value.dump());
     return value.get<std::int64_t>();
+}
+
+std::vector<double> config_reals(const std::string& key_path) {
+    const Json& value = Config::getinstance().get_data(key_path);
+    const auto is_number = [](const Json& entry) { return entry.is_number(); };
+    if (!value.is_array() || !std::ranges::all_of(value, is_number)) {
+        throw TypeError(key_path + " must be an array of numbers, not " + value.dump());
+    }
+    return value.get<std::vector<double>>();
 }
 
 void refuse_whole_number(const std::string& key_path, long long minimum, const Json& value) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "tools/config.hpp"
 
@@ -15,6 +16,9 @@ double config_real(const std::string& key_path);
 
 // The whole number at the key path; TypeError for any other value.
 std::int64_t config_integer(const std::string& key_path);
+
+// The array of numbers at the key path (empty allowed); TypeError for any other value.
+std::vector<double> config_reals(const std::string& key_path);
 
 // ValueError "<path> must be a whole number of at least <minimum>, not <value>".
 [[noreturn]] void refuse_whole_number(const std::string& key_path, long long minimum, const Json& value);
