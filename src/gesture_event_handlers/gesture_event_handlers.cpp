@@ -5,19 +5,21 @@
 #include "core/errors.hpp"
 #include "gesture_event_handlers/area_of_interest.hpp"
 #include "gesture_event_handlers/desktop_mouse.hpp"
+#include "gesture_event_handlers/desktop_touch.hpp"
 #include "gesture_event_handlers/monitor_tracker.hpp"
 
 namespace corvalo {
 
 HandlerTable GestureEventHandlers::standard_handlers() {
-    // The remaining handlers join with their families, one line each, in this order: DesktopTouch
-    // and Keyboard after AOIMouse, InAirKeyboard before AreaOfInterest, ExtremityActions and
+    // The remaining handlers join with their families, one line each, in this order: Keyboard
+    // after DesktopTouch, InAirKeyboard before AreaOfInterest, ExtremityActions and
     // ExerciseActions last.
     return HandlerTable{
         {"ModeChange", _get_mode_change_func},
         {"IterativeModeChange", _get_mode_iterative_change_func},
         {"DesktopMouse", _get_desktop_mouse_func},
         {"AOIMouse", _get_aoi_mouse_func},
+        {"DesktopTouch", _get_desktop_touch_func},
         {"AreaOfInterest", _get_aoi_func},
         {"MonitorTracker", _get_monitor_tracker_func},
     };
