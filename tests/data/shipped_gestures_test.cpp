@@ -75,7 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Picture{"hand_pinch_ok_thumb_index_hagrid.png", "Left", {"index_pinch", "resting"}},
                       // Fists made with the palm towards the camera.
                       Picture{"hand_fist_hagrid.png", "Right", {"fist", "facing_camera"}},
-                      Picture{"webcam_fist_single.jpg", "Right", {"fist", "facing_camera"}}));
+                      Picture{"webcam_fist_single.jpg", "Right", {"fist", "facing_camera"}},
+                      // The back of the hand with the index and middle fingers up.
+                      Picture{"hand_back_fingers_together_hagrid.png", "Left", {"scroll", "resting"}},
+                      Picture{"hand_back_v_sign_hagrid.png", "Left", {"scroll", "resting"}}));
 
 }  // namespace
 }  // namespace corvalo

@@ -1,8 +1,9 @@
-// The whole program on a recorded hand: corvalo_replay moves the real X cursor with the palm and
-// clicks with the pinch, under a private X server.
+// The whole program on a recorded hand: corvalo_replay moves the real X cursor with the palm, clicks
+// with the pinch, scrolls and zooms, under a private X server.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "tools/json_editors/json.hpp"
 // Xlib's macros last, so they cannot reach the other headers.
 #include "support/x11_test_client.hpp"
+#include <X11/keysym.h>
 
 namespace corvalo {
 namespace {
@@ -42,6 +44,7 @@ Json read_json(const fs::path& path) {
 void write_data_folder(const testing::TemporaryDataFolder& folder, const Json& events) {
     Json config = read_json(shipped_data / "config.json");
     config["handlers"]["mouse"]["smoothing"] = 1;
+    config["handlers"]["zoom"]["smoothing"] = 1;
     config["handlers"]["aoi"]["spacing_levels"] = Json::array({0.9});
     folder.write("config.json", config.dump(4));
     folder.write("gestures.json", read_json(shipped_data / "gestures.json").dump(4));
@@ -53,8 +56,9 @@ void write_data_folder(const testing::TemporaryDataFolder& folder, const Json& e
     fs::create_directory_symlink(fs::absolute(shipped_data / "ml_models"), folder.folder() / "ml_models");
 }
 
-Json hand_event(const std::string& type, const Json& args, const Json& triggers) {
-    return {{"type", type}, {"args", args}, {"bodypart_names_to_type", {{"Right", "hand"}}}, {"triggers", triggers}};
+Json hand_event(const std::string& type, const Json& args, const Json& triggers,
+               const Json& bodyparts = {{"Right", "hand"}}) {
+    return {{"type", type}, {"args", args}, {"bodypart_names_to_type", bodyparts}, {"triggers", triggers}};
 }
 
 // Frames as the webcam would deliver them before the program mirrors them.
@@ -69,8 +73,24 @@ public:
         pinch_ = tile("hand_pinch_ok_thumb_index_hagrid.png");
     }
 
-    void add(const cv::Mat& hand, int left, int count) {
-        for (int i = 0; i < count; ++i) add_frame(hand, left);
+    void add(const cv::Mat& hand, int left, int count, int top = tile_top) {
+        for (int i = 0; i < count; ++i) add_frame(hand, left, top);
+    }
+    // Two hands in each frame, their left edges moved from `from` to `to` over `count` frames.
+    void move_two(const cv::Mat& first, std::pair<int, int> first_from, std::pair<int, int> first_to,
+                  const cv::Mat& second, std::pair<int, int> second_from, std::pair<int, int> second_to, int count) {
+        for (int i = 0; i < count; ++i) {
+            const auto along = [&](std::pair<int, int> from, std::pair<int, int> to) {
+                return count == 1 ? from.first : from.first + (to.first - from.first) * i / (count - 1);
+            };
+            cv::Mat frame = empty_frame();
+            first.copyTo(frame(cv::Rect(along(first_from, first_to), first_from.second, first.cols, first.rows)));
+            second.copyTo(frame(cv::Rect(along(second_from, second_to), second_from.second, second.cols, second.rows)));
+            writer_.write(frame);
+        }
+    }
+    void add_empty(int count) {
+        for (int i = 0; i < count; ++i) writer_.write(empty_frame());
     }
     // The open palm moved from `from` to `to` (left edge in the written frame) over `count` frames.
     void move_open_palm(int from, int to, int count) {
@@ -83,16 +103,18 @@ public:
         return path_.string();
     }
 
-private:
-    static cv::Mat tile(const std::string& name) {
+    static cv::Mat tile(const std::string& name, int size = tile_size) {
         cv::Mat picture = cv::imread((testdata / "hands" / name).string());
         cv::Mat scaled;
-        cv::resize(picture, scaled, cv::Size(tile_size, tile_size), 0, 0, cv::INTER_AREA);
+        cv::resize(picture, scaled, cv::Size(size, size), 0, 0, cv::INTER_AREA);
         return scaled;
     }
-    void add_frame(const cv::Mat& hand, int left) {
-        cv::Mat frame(frame_height, frame_width, CV_8UC3, cv::Scalar(110, 110, 110));
-        hand.copyTo(frame(cv::Rect(left, tile_top, tile_size, tile_size)));
+
+private:
+    static cv::Mat empty_frame() { return cv::Mat(frame_height, frame_width, CV_8UC3, cv::Scalar(110, 110, 110)); }
+    void add_frame(const cv::Mat& hand, int left, int top = tile_top) {
+        cv::Mat frame = empty_frame();
+        hand.copyTo(frame(cv::Rect(left, top, hand.cols, hand.rows)));
         writer_.write(frame);
     }
 
@@ -176,6 +198,98 @@ TEST_F(HandCursor, PalmMovesTheCursorAndEachPinchClicksOnce) {
     EXPECT_NEAR(path.front().y, 953, 60);
     EXPECT_EQ(log.left_presses, 2);
     EXPECT_EQ(log.left_releases, 2);
+}
+
+// The wheel buttons (4 forward, 5 backward) pressed, in order, and the left presses.
+struct WheelLog {
+    std::vector<unsigned> wheel;
+    int left_presses = 0;
+    int control_presses = 0;
+    int control_releases = 0;
+};
+
+WheelLog wheel_log(testing::X11TestClient& desktop, const std::vector<XEvent>& events) {
+    const KeyCode control = XKeysymToKeycode(desktop.display(), XK_Control_L);
+    WheelLog log;
+    for (const auto& event : events) {
+        if (event.type == ButtonPress && (event.xbutton.button == 4 || event.xbutton.button == 5)) {
+            log.wheel.push_back(event.xbutton.button);
+        }
+        if (event.type == ButtonPress && event.xbutton.button == Button1) ++log.left_presses;
+        if (event.type == KeyPress && event.xkey.keycode == control) ++log.control_presses;
+        if (event.type == KeyRelease && event.xkey.keycode == control) ++log.control_releases;
+    }
+    return log;
+}
+
+// The run of equal values in order: 5, 5, 4, 4, 4 gives 5, 4.
+std::vector<unsigned> directions(const std::vector<unsigned>& wheel) {
+    std::vector<unsigned> runs;
+    for (const unsigned button : wheel) {
+        if (runs.empty() || runs.back() != button) runs.push_back(button);
+    }
+    return runs;
+}
+
+TEST_F(HandCursor, TwoFingersScrollDownWhenStraightAndUpWhenPointingDown) {
+    write_data_folder(folder_, {{"scroll", hand_event("ScrollEvent", Json::object(),
+                                                      {{"scroll", Json::array({"AOIMouse", "scroll"})}})}});
+    HandVideo video(folder_.folder() / "scroll.avi");
+    // The back of a hand, index and middle fingers up and together; the program sees a right hand.
+    const cv::Mat fingers_up = HandVideo::tile("hand_back_fingers_together_hagrid.png");
+    cv::Mat fingers_down;
+    cv::rotate(fingers_up, fingers_down, cv::ROTATE_180);
+    video.add(fingers_up, 120, 40);
+    video.add_empty(10);
+    video.add(fingers_down, 120, 40);
+    const std::string clip = video.finish();
+
+    testing::X11TestClient desktop(display_);
+    const auto result = testing::run_program("corvalo_replay", {clip, folder_.folder().string()});
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    const WheelLog log = wheel_log(desktop, pending_events(desktop));
+    EXPECT_EQ(directions(log.wheel), (std::vector<unsigned>{5, 4}))
+        << ::testing::PrintToString(log.wheel) << result.output;
+    EXPECT_GE(std::count(log.wheel.begin(), log.wheel.end(), 5u), 2) << "a straight finger scrolls slowly";
+    EXPECT_GT(std::count(log.wheel.begin(), log.wheel.end(), 4u), std::count(log.wheel.begin(), log.wheel.end(), 5u))
+        << "a finger pointing down is far from the neutral bend";
+    EXPECT_EQ(log.control_presses, 0);
+}
+
+TEST_F(HandCursor, TwoPinchingHandsZoomInApartAndOutTogetherAndNeverClick) {
+    const Json two_hands = {{"Right", "dom_hand"}, {"Left", "off_hand"}};
+    write_data_folder(folder_,
+                      {{"zoom", hand_event("ZoomEvent", Json::object(), {{"zoom", Json::array({"AOIMouse", "zoom"})}},
+                                           two_hands)},
+                       {"click", hand_event("SingleHandExclusiveClickPressEvent", {{"gesture_type", "index_pinch"}},
+                                            {{"click", Json::array({"AOIMouse", "left_click"})}},
+                                            {{"Right", "hand"}, {"Left", "off_hand"}})}});
+    constexpr int size = 180;
+    constexpr int top = 150;
+    // Seen mirrored by the program: the picture is a right hand, its mirror a left hand.
+    const cv::Mat right = HandVideo::tile("hand_pinch_ok_thumb_index_hagrid.png", size);
+    cv::Mat left;
+    cv::flip(right, left, 1);
+    HandVideo video(folder_.folder() / "zoom.avi");
+    const std::pair<int, int> right_near{130, top}, right_far{0, top}, left_near{330, top}, left_far{460, top};
+    video.move_two(right, right_near, right_near, left, left_near, left_near, 15);
+    video.move_two(right, right_near, right_far, left, left_near, left_far, 8);
+    video.move_two(right, right_far, right_far, left, left_far, left_far, 10);
+    video.move_two(right, right_far, right_near, left, left_far, left_near, 8);
+    video.move_two(right, right_near, right_near, left, left_near, left_near, 10);
+    // The left hand goes first: the right pinch that remains must not click.
+    video.add(right, right_near.first, 15, top);
+    const std::string clip = video.finish();
+
+    testing::X11TestClient desktop(display_);
+    const auto result = testing::run_program("corvalo_replay", {clip, folder_.folder().string()});
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    const WheelLog log = wheel_log(desktop, pending_events(desktop));
+    EXPECT_EQ(directions(log.wheel), (std::vector<unsigned>{4, 5}))
+        << ::testing::PrintToString(log.wheel) << result.output;
+    EXPECT_GT(log.control_presses, 0);
+    EXPECT_EQ(log.control_presses, log.control_releases);
+    EXPECT_EQ(log.left_presses, 0) << "ending the zoom clicked";
 }
 
 // How a person ends the run while a pinch holds the left button.
