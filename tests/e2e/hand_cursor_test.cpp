@@ -231,7 +231,17 @@ std::vector<unsigned> directions(const std::vector<unsigned>& wheel) {
     return runs;
 }
 
-TEST_F(HandCursor, TwoFingersScrollDownWhenStraightAndUpWhenPointingDown) {
+class HandWheel : public HandCursor {
+protected:
+    // Runs the clip on the test data folder; what the program wrote and the wheel it turned.
+    std::pair<testing::ProgramResult, WheelLog> replay_wheel(const std::string& clip) {
+        testing::X11TestClient desktop(display_);
+        auto result = testing::run_program("corvalo_replay", {clip, folder_.folder().string()});
+        return {std::move(result), wheel_log(desktop, pending_events(desktop))};
+    }
+};
+
+TEST_F(HandWheel, TwoFingersScrollDownWhenStraightAndUpWhenPointingDown) {
     write_data_folder(folder_, {{"scroll", hand_event("ScrollEvent", Json::object(),
                                                       {{"scroll", Json::array({"AOIMouse", "scroll"})}})}});
     HandVideo video(folder_.folder() / "scroll.avi");
@@ -244,10 +254,8 @@ TEST_F(HandCursor, TwoFingersScrollDownWhenStraightAndUpWhenPointingDown) {
     video.add(fingers_down, 120, 40);
     const std::string clip = video.finish();
 
-    testing::X11TestClient desktop(display_);
-    const auto result = testing::run_program("corvalo_replay", {clip, folder_.folder().string()});
+    const auto [result, log] = replay_wheel(clip);
     ASSERT_EQ(result.exit_status, 0) << result.output;
-    const WheelLog log = wheel_log(desktop, pending_events(desktop));
     EXPECT_EQ(directions(log.wheel), (std::vector<unsigned>{5, 4}))
         << ::testing::PrintToString(log.wheel) << result.output;
     EXPECT_GE(std::count(log.wheel.begin(), log.wheel.end(), 5u), 2) << "a straight finger scrolls slowly";
@@ -256,7 +264,7 @@ TEST_F(HandCursor, TwoFingersScrollDownWhenStraightAndUpWhenPointingDown) {
     EXPECT_EQ(log.control_presses, 0);
 }
 
-TEST_F(HandCursor, TwoPinchingHandsZoomInApartAndOutTogetherAndNeverClick) {
+TEST_F(HandWheel, TwoPinchingHandsZoomInApartAndOutTogetherAndNeverClick) {
     const Json two_hands = {{"Right", "dom_hand"}, {"Left", "off_hand"}};
     write_data_folder(folder_,
                       {{"zoom", hand_event("ZoomEvent", Json::object(), {{"zoom", Json::array({"AOIMouse", "zoom"})}},
@@ -281,10 +289,8 @@ TEST_F(HandCursor, TwoPinchingHandsZoomInApartAndOutTogetherAndNeverClick) {
     video.add(right, right_near.first, 15, top);
     const std::string clip = video.finish();
 
-    testing::X11TestClient desktop(display_);
-    const auto result = testing::run_program("corvalo_replay", {clip, folder_.folder().string()});
+    const auto [result, log] = replay_wheel(clip);
     ASSERT_EQ(result.exit_status, 0) << result.output;
-    const WheelLog log = wheel_log(desktop, pending_events(desktop));
     EXPECT_EQ(directions(log.wheel), (std::vector<unsigned>{4, 5}))
         << ::testing::PrintToString(log.wheel) << result.output;
     EXPECT_GT(log.control_presses, 0);
