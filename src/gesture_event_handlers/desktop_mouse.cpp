@@ -33,10 +33,10 @@ void BaseMouse::right_press() { _mouse.press(MouseButton::right); }
 void BaseMouse::right_release() { _mouse.release(MouseButton::right); }
 void BaseMouse::double_click() { _mouse.click(MouseButton::left, 2); }
 
-void BaseMouse::scroll(double speed) { _mouse.scroll(speed); }
+void BaseMouse::scroll(double speed) { _mouse.scroll(speed, WheelUse::scroll); }
 
 void BaseMouse::zoom(double speed) {
-    with_key_held(_keyboard, SpecialKey::ctrl, [&] { _mouse.scroll(_zoom_smoother.smooth(speed)); });
+    with_key_held(_keyboard, SpecialKey::ctrl, [&] { _mouse.scroll(_zoom_smoother.smooth(speed), WheelUse::zoom); });
 }
 
 DesktopMouse::DesktopMouse(Platform& platform, std::shared_ptr<MonitorTracker> monitor_tracker)

@@ -5,6 +5,7 @@
 #include "core/errors.hpp"
 #include "gesture_event_handlers/area_of_interest.hpp"
 #include "gesture_event_handlers/desktop_mouse.hpp"
+#include "gesture_event_handlers/desktop_touch.hpp"
 #include "gesture_event_handlers/in_air_keyboard.hpp"
 #include "gesture_event_handlers/keyboard.hpp"
 #include "gesture_event_handlers/monitor_tracker.hpp"
@@ -12,14 +13,12 @@
 namespace corvalo {
 
 HandlerTable GestureEventHandlers::standard_handlers() {
-    // The remaining handlers join with their families, one line each, in this order: DesktopTouch
-    // and Keyboard after AOIMouse, InAirKeyboard before AreaOfInterest, ExtremityActions and
-    // ExerciseActions last.
     return HandlerTable{
         {"ModeChange", _get_mode_change_func},
         {"IterativeModeChange", _get_mode_iterative_change_func},
         {"DesktopMouse", _get_desktop_mouse_func},
         {"AOIMouse", _get_aoi_mouse_func},
+        {"DesktopTouch", _get_desktop_touch_func},
         {"Keyboard", _get_keyboard_func},
         {"InAirKeyboard", _get_in_air_keyboard_func},
         {"AreaOfInterest", _get_aoi_func},

@@ -54,9 +54,9 @@ void MouseController::click(MouseButton button, int count) {
     }
 }
 
-void MouseController::scroll(double notches) {
+void MouseController::scroll(double notches, WheelUse use) {
     if (notches == 0) return;
-    _pointer.turn_wheel(truncate_toward_zero(notches * wheel_delta, "wheel amount"));
+    _pointer.turn_wheel(truncate_toward_zero(notches * wheel_delta, "wheel amount"), use);
 }
 
 void with_key_held(VirtualKeyboard& keyboard, SpecialKey key, const std::function<void()>& block) {

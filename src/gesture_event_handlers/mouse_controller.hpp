@@ -26,8 +26,8 @@ public:
     // `count` times a button-down followed by a button-up, without pause.
     void click(MouseButton button, int count);
     // One vertical wheel input of `notches` x 120 wheel units, truncated toward zero (positive turns
-    // away from the user); nothing for 0. ValueError for a value that is not a number.
-    void scroll(double notches);
+    // away from the user), for `use`; nothing for 0. ValueError for a value that is not a number.
+    void scroll(double notches, WheelUse use);
 
 private:
     Pointer& _pointer;

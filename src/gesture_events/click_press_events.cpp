@@ -72,8 +72,15 @@ SingleHandExclusiveClickPressEvent::SingleHandExclusiveClickPressEvent(const std
 }
 
 void SingleHandExclusiveClickPressEvent::_check_state() {
+    const auto& hand_gesture = _gestures.at("hand").at(_gesture_type);
     const bool off_hand_holds_gesture = _gestures.at("off_hand").at(_gesture_type) != nullptr;
-    _state = !off_hand_holds_gesture && (_hand_holds_gesture() || _click_held);
+    if (!hand_gesture) {
+        _shared_gesture.reset();
+    } else if (off_hand_holds_gesture) {
+        _shared_gesture = hand_gesture;
+    }
+    const bool hand_begins_alone = hand_gesture && hand_gesture != _shared_gesture;
+    _state = !off_hand_holds_gesture && (hand_begins_alone || _click_held);
 }
 
 }  // namespace corvalo

@@ -4,10 +4,12 @@
 // ClickPressEvent watches one gesture of the role "hand". In the gesture's first frame it fires
 // "click", or "press" when no click is bound; in the frame in which the gesture ends it fires
 // "release". SingleHandExclusiveClickPressEvent stays inactive while the role "off_hand" makes the
-// same gesture, so a gesture of both hands never clicks; a release held back meanwhile comes once
-// the off hand's gesture has ended too.
+// same gesture, so a gesture of both hands never clicks, not even when the off hand lets go first
+// (the hand must begin the gesture anew); a release held back meanwhile comes once the off hand's
+// gesture has ended too.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "gesture_events/gesture_events.hpp"
@@ -51,6 +53,10 @@ public:
 
 protected:
     void _check_state() override;
+
+private:
+    // The hand's gesture while the off hand held the same gesture too; it never clicks.
+    std::shared_ptr<const Gesture> _shared_gesture;
 };
 
 }  // namespace corvalo

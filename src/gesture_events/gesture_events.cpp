@@ -2,8 +2,11 @@
 
 #include "core/errors.hpp"
 #include "gesture_events/click_press_events.hpp"
+#include "gesture_events/gesture_combination_event.hpp"
 #include "gesture_events/hand_activity_events.hpp"
 #include "gesture_events/keyboard_events.hpp"
+#include "gesture_events/palm_height_change_event.hpp"
+#include "gesture_events/scroll_zoom_events.hpp"
 
 namespace corvalo {
 
@@ -12,18 +15,17 @@ std::shared_ptr<GestureEvent> EventClass::create(const std::string& class_name, 
 }
 
 EventClassTable GestureEvents::standard_classes() {
-    // One entry per class, in this order: ClickPressEvent, SingleHandExclusiveClickPressEvent,
-    // KeyboardActiveEvent, KeyboardClickEvent, PalmHeightChangeEvent, IdleStateChangeEvent,
-    // HandActiveEvent, ScrollEvent, ExtremityTriggerEvent, ZoomEvent, ExerciseEvent, SmilingEvent,
-    // NoseTrackingEvent, NoseDirectionTrackingEvent, OpenMouthEvent, RaiseEyeBrowEvent,
-    // GesturesActiveEvent.
     return EventClassTable{
         {"ClickPressEvent", ClickPressEvent::event_class()},
         {"SingleHandExclusiveClickPressEvent", SingleHandExclusiveClickPressEvent::event_class()},
         {"KeyboardActiveEvent", KeyboardActiveEvent::event_class()},
         {"KeyboardClickEvent", KeyboardClickEvent::event_class()},
+        {"PalmHeightChangeEvent", PalmHeightChangeEvent::event_class()},
         {"IdleStateChangeEvent", IdleStateChangeEvent::event_class()},
         {"HandActiveEvent", HandActiveEvent::event_class()},
+        {"ScrollEvent", ScrollEvent::event_class()},
+        {"ZoomEvent", ZoomEvent::event_class()},
+        {"GesturesActiveEvent", GesturesActiveEvent::event_class()},
     };
 }
 

@@ -8,6 +8,10 @@ namespace corvalo {
 // One vertical wheel notch, in wheel units.
 inline constexpr int wheel_delta = 120;
 
+// What a wheel turn is for; back ends that keep remainders keep one per use, so a scroll's
+// leftover never completes a notch of a zoom.
+enum class WheelUse { scroll, zoom };
+
 class Pointer {
 public:
     virtual ~Pointer() = default;
@@ -21,8 +25,8 @@ public:
     // One button-up input at the current cursor position.
     virtual void release_button(MouseButton button) = 0;
     // One vertical wheel input of `wheel_units` (`wheel_delta` a notch; positive turns away from
-    // the user). Back ends with whole notches only keep the remainder for the next turn.
-    virtual void turn_wheel(int wheel_units) = 0;
+    // the user). Back ends with whole notches only keep the remainder for the next turn of `use`.
+    virtual void turn_wheel(int wheel_units, WheelUse use) = 0;
 };
 
 }  // namespace corvalo

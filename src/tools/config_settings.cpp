@@ -21,7 +21,7 @@ std::int64_t config_integer(const std::string& key_path) {
 
 std::string config_text(const std::string& key_path) {
     const Json& value = Config::getinstance().get_data(key_path);
-    if (!value.is_string()) throw TypeError(key_path + " must be a text, not " + value.dump());
+    if (!value.is_string()) throw located(TypeError(key_path + " must be a text, not " + value.dump()), ConfigEditor::FILE_NAME);
     return value.get<std::string>();
 }
 
@@ -29,9 +29,18 @@ std::vector<std::string> config_texts(const std::string& key_path) {
     const Json& value = Config::getinstance().get_data(key_path);
     const auto is_text = [](const Json& entry) { return entry.is_string(); };
     if (!value.is_array() || !std::all_of(value.begin(), value.end(), is_text)) {
-        throw TypeError(key_path + " must be an array of texts, not " + value.dump());
+        throw located(TypeError(key_path + " must be an array of texts, not " + value.dump()), ConfigEditor::FILE_NAME);
     }
     return value.get<std::vector<std::string>>();
+}
+
+std::vector<double> config_reals(const std::string& key_path) {
+    const Json& value = Config::getinstance().get_data(key_path);
+    const auto is_number = [](const Json& entry) { return entry.is_number(); };
+    if (!value.is_array() || !std::ranges::all_of(value, is_number)) {
+        throw located(TypeError(key_path + " must be an array of numbers, not " + value.dump()), ConfigEditor::FILE_NAME);
+    }
+    return value.get<std::vector<double>>();
 }
 
 void refuse_whole_number(const std::string& key_path, long long minimum, const Json& value) {

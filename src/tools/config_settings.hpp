@@ -22,6 +22,8 @@ std::string config_text(const std::string& key_path);
 
 // The array of texts at the key path, in order; TypeError for any other value.
 std::vector<std::string> config_texts(const std::string& key_path);
+// The array of numbers at the key path (empty allowed); TypeError for any other value.
+std::vector<double> config_reals(const std::string& key_path);
 
 // ValueError "<path> must be a whole number of at least <minimum>, not <value>".
 [[noreturn]] void refuse_whole_number(const std::string& key_path, long long minimum, const Json& value);

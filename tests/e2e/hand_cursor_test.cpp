@@ -1,8 +1,9 @@
-// The whole program on a recorded hand: corvalo_replay moves the real X cursor with the palm and
-// clicks with the pinch, under a private X server.
+// The whole program on a recorded hand: corvalo_replay moves the real X cursor with the palm, clicks
+// with the pinch, scrolls and zooms, under a private X server.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "tools/json_editors/json.hpp"
 // Xlib's macros last, so they cannot reach the other headers.
 #include "support/x11_test_client.hpp"
+#include <X11/keysym.h>
 
 namespace corvalo {
 namespace {
@@ -27,12 +29,14 @@ const fs::path shipped_data = testing::shipped_data_folder();
 void write_data_folder(const testing::TemporaryDataFolder& folder, const Json& events) {
     Json config = testing::read_shipped("config.json");
     config["handlers"]["mouse"]["smoothing"] = 1;
+    config["handlers"]["zoom"]["smoothing"] = 1;
     config["handlers"]["aoi"]["spacing_levels"] = Json::array({0.9});
     testing::write_clip_data_folder(folder, config, testing::read_shipped("gestures.json"), events);
 }
 
-Json hand_event(const std::string& type, const Json& args, const Json& triggers) {
-    return {{"type", type}, {"args", args}, {"bodypart_names_to_type", {{"Right", "hand"}}}, {"triggers", triggers}};
+Json hand_event(const std::string& type, const Json& args, const Json& triggers,
+               const Json& bodyparts = {{"Right", "hand"}}) {
+    return {{"type", type}, {"args", args}, {"bodypart_names_to_type", bodyparts}, {"triggers", triggers}};
 }
 
 using testing::HandVideo;
@@ -111,6 +115,104 @@ TEST_F(HandCursor, PalmMovesTheCursorAndEachPinchClicksOnce) {
     EXPECT_NEAR(path.front().y, 953, 60);
     EXPECT_EQ(log.left_presses, 2);
     EXPECT_EQ(log.left_releases, 2);
+}
+
+// The wheel buttons (4 forward, 5 backward) pressed, in order, and the left presses.
+struct WheelLog {
+    std::vector<unsigned> wheel;
+    int left_presses = 0;
+    int control_presses = 0;
+    int control_releases = 0;
+};
+
+WheelLog wheel_log(testing::X11TestClient& desktop, const std::vector<XEvent>& events) {
+    const KeyCode control = XKeysymToKeycode(desktop.display(), XK_Control_L);
+    WheelLog log;
+    for (const auto& event : events) {
+        if (event.type == ButtonPress && (event.xbutton.button == 4 || event.xbutton.button == 5)) {
+            log.wheel.push_back(event.xbutton.button);
+        }
+        if (event.type == ButtonPress && event.xbutton.button == Button1) ++log.left_presses;
+        if (event.type == KeyPress && event.xkey.keycode == control) ++log.control_presses;
+        if (event.type == KeyRelease && event.xkey.keycode == control) ++log.control_releases;
+    }
+    return log;
+}
+
+// The run of equal values in order: 5, 5, 4, 4, 4 gives 5, 4.
+std::vector<unsigned> directions(const std::vector<unsigned>& wheel) {
+    std::vector<unsigned> runs;
+    for (const unsigned button : wheel) {
+        if (runs.empty() || runs.back() != button) runs.push_back(button);
+    }
+    return runs;
+}
+
+class HandWheel : public HandCursor {
+protected:
+    // Runs the clip on the test data folder; what the program wrote and the wheel it turned.
+    std::pair<testing::ProgramResult, WheelLog> replay_wheel(const std::string& clip) {
+        testing::X11TestClient desktop(display_);
+        auto result = testing::run_program("corvalo_replay", {clip, folder_.folder().string()});
+        return {std::move(result), wheel_log(desktop, pending_events(desktop))};
+    }
+};
+
+TEST_F(HandWheel, TwoFingersScrollDownWhenStraightAndUpWhenPointingDown) {
+    write_data_folder(folder_, {{"scroll", hand_event("ScrollEvent", Json::object(),
+                                                      {{"scroll", Json::array({"AOIMouse", "scroll"})}})}});
+    HandVideo video(folder_.folder() / "scroll.avi");
+    // The back of a hand, index and middle fingers up and together; the program sees a right hand.
+    const cv::Mat fingers_up = HandVideo::tile("hand_back_fingers_together_hagrid.png");
+    cv::Mat fingers_down;
+    cv::rotate(fingers_up, fingers_down, cv::ROTATE_180);
+    video.add(fingers_up, 120, 40);
+    video.add_empty(10);
+    video.add(fingers_down, 120, 40);
+    const std::string clip = video.finish();
+
+    const auto [result, log] = replay_wheel(clip);
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    EXPECT_EQ(directions(log.wheel), (std::vector<unsigned>{5, 4}))
+        << ::testing::PrintToString(log.wheel) << result.output;
+    EXPECT_GE(std::count(log.wheel.begin(), log.wheel.end(), 5u), 2) << "a straight finger scrolls slowly";
+    EXPECT_GT(std::count(log.wheel.begin(), log.wheel.end(), 4u), std::count(log.wheel.begin(), log.wheel.end(), 5u))
+        << "a finger pointing down is far from the neutral bend";
+    EXPECT_EQ(log.control_presses, 0);
+}
+
+TEST_F(HandWheel, TwoPinchingHandsZoomInApartAndOutTogetherAndNeverClick) {
+    const Json two_hands = {{"Right", "dom_hand"}, {"Left", "off_hand"}};
+    write_data_folder(folder_,
+                      {{"zoom", hand_event("ZoomEvent", Json::object(), {{"zoom", Json::array({"AOIMouse", "zoom"})}},
+                                           two_hands)},
+                       {"click", hand_event("SingleHandExclusiveClickPressEvent", {{"gesture_type", "index_pinch"}},
+                                            {{"click", Json::array({"AOIMouse", "left_click"})}},
+                                            {{"Right", "hand"}, {"Left", "off_hand"}})}});
+    constexpr int size = 180;
+    constexpr int top = 150;
+    // Seen mirrored by the program: the picture is a right hand, its mirror a left hand.
+    const cv::Mat right = HandVideo::tile("hand_pinch_ok_thumb_index_hagrid.png", size);
+    cv::Mat left;
+    cv::flip(right, left, 1);
+    HandVideo video(folder_.folder() / "zoom.avi");
+    const std::pair<int, int> right_near{130, top}, right_far{0, top}, left_near{330, top}, left_far{460, top};
+    video.move_two(right, right_near, right_near, left, left_near, left_near, 15);
+    video.move_two(right, right_near, right_far, left, left_near, left_far, 8);
+    video.move_two(right, right_far, right_far, left, left_far, left_far, 10);
+    video.move_two(right, right_far, right_near, left, left_far, left_near, 8);
+    video.move_two(right, right_near, right_near, left, left_near, left_near, 10);
+    // The left hand goes first: the right pinch that remains must not click.
+    video.add(right, right_near.first, 15, top);
+    const std::string clip = video.finish();
+
+    const auto [result, log] = replay_wheel(clip);
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    EXPECT_EQ(directions(log.wheel), (std::vector<unsigned>{4, 5}))
+        << ::testing::PrintToString(log.wheel) << result.output;
+    EXPECT_GT(log.control_presses, 0);
+    EXPECT_EQ(log.control_presses, log.control_releases);
+    EXPECT_EQ(log.left_presses, 0) << "ending the zoom clicked";
 }
 
 // How a person ends the run while a pinch holds the left button.

@@ -115,9 +115,9 @@ TEST_F(MouseHandlerTest, ZoomScrollsTheSmoothedSpeedInsideAHeldCtrl) {
     platform.clear_calls();
     zoom({1.0});
     zoom({0.0});
-    EXPECT_EQ(platform.calls(), (std::vector<RecordedCall>{ctrl(KeyDirection::down), WheelTurned{120},
+    EXPECT_EQ(platform.calls(), (std::vector<RecordedCall>{ctrl(KeyDirection::down), WheelTurned{120, WheelUse::zoom},
                                                            ctrl(KeyDirection::up), ctrl(KeyDirection::down),
-                                                           WheelTurned{60}, ctrl(KeyDirection::up)}));
+                                                           WheelTurned{60, WheelUse::zoom}, ctrl(KeyDirection::up)}));
 
     platform.clear_calls();
     const auto first_zoom = function("AOIMouse", "zoom");

@@ -91,10 +91,10 @@ TEST_F(MouseControllerTest, ScrollSendsWheelUnitsTruncatedTowardZeroAndNothingFo
     };
     for (const auto& c : cases) {
         platform.clear_calls();
-        mouse.scroll(c.notches);
+        mouse.scroll(c.notches, WheelUse::scroll);
         EXPECT_EQ(platform.calls(), c.expected) << c.notches << " notches";
     }
-    EXPECT_THROW(mouse.scroll(NAN), ValueError);
+    EXPECT_THROW(mouse.scroll(NAN, WheelUse::scroll), ValueError);
 }
 
 TEST_F(MouseControllerTest, ClicksAreCompleteAndCounted) {
@@ -112,9 +112,9 @@ TEST_F(MouseControllerTest, ClicksAreCompleteAndCounted) {
 
 TEST_F(MouseControllerTest, AHeldKeyGoesUpAlsoWhenTheBlockFails) {
     const auto ctrl = [](KeyDirection direction) { return RecordedCall(SpecialKeySent{SpecialKey::ctrl, direction}); };
-    with_key_held(platform.virtual_keyboard(), SpecialKey::ctrl, [&] { mouse.scroll(1); });
-    EXPECT_EQ(platform.calls(), (std::vector<RecordedCall>{ctrl(KeyDirection::down), WheelTurned{120},
-                                                           ctrl(KeyDirection::up)}));
+    with_key_held(platform.virtual_keyboard(), SpecialKey::ctrl, [&] { mouse.scroll(1, WheelUse::zoom); });
+    EXPECT_EQ(platform.calls(), (std::vector<RecordedCall>{ctrl(KeyDirection::down),
+                                                           WheelTurned{120, WheelUse::zoom}, ctrl(KeyDirection::up)}));
     platform.clear_calls();
     EXPECT_THROW(with_key_held(platform.virtual_keyboard(), SpecialKey::ctrl, [] { throw RuntimeError("lost"); }),
                  RuntimeError);

@@ -131,6 +131,24 @@ TEST_F(ExclusiveClickPress, TheOffHandsGestureKeepsTheHandFromClicking) {
                    giving(right_pinch, click), giving(hands_open, release)});
 }
 
+TEST_F(ExclusiveClickPress, AGestureSharedWithTheOffHandNeverClicksWhenTheOffHandLetsGoFirst) {
+    struct Case {
+        std::string name;
+        Frames frames;
+    };
+    const std::vector<Case> cases = {
+        {"both begin together", {both_pinch, both_pinch, right_pinch, right_pinch, hands_open}},
+        {"the hand joins the off hand's gesture", {left_pinch, both_pinch, right_pinch, right_pinch, hands_open}},
+        {"the off hand comes back", {both_pinch, right_pinch, both_pinch, right_pinch, nothing}},
+    };
+    for (const auto& shared : cases) {
+        SCOPED_TRACE(shared.name);
+        expect_frames(shared.frames);
+        // a gesture begun anew by the hand alone clicks
+        expect_frames({giving(right_pinch, click), giving(hands_open, release)});
+    }
+}
+
 TEST_F(ExclusiveClickPress, TheOffHandPostponesTheRelease) {
     struct Case {
         std::string name;

@@ -64,10 +64,13 @@ protected:
 
     // The configuration the events read, taking effect for the events built afterwards.
     void write_config(int frames_for_switch) const {
+        write_events_config(R"({"click_press": {"frames_for_press": 3}, "idle_state_change": {"frames_for_switch": )" +
+                            std::to_string(frames_for_switch) + "}}");
+    }
+    // config.json with `events` as its "events" member.
+    void write_events_config(const std::string& events) const {
         Config::_reset();
-        folder.write("config.json", R"({"events": {"click_press": {"frames_for_press": 3},
-                                                  "idle_state_change": {"frames_for_switch": )" +
-                                        std::to_string(frames_for_switch) + "}}}");
+        folder.write("config.json", R"({"events": )" + events + "}");
     }
 
     // One gesture per name on the hand module, which is added first when the model lacks it (as

@@ -33,7 +33,8 @@ TEST(GestureEvents, UnknownNamesAreRefusedWithTheName) {
 TEST(GestureEvents, TheStandardTableHoldsTheConcreteClassesOnly) {
     const GestureEvents registry;
     for (const std::string name : {"ClickPressEvent", "SingleHandExclusiveClickPressEvent", "IdleStateChangeEvent",
-                                   "HandActiveEvent"}) {
+                                   "HandActiveEvent", "PalmHeightChangeEvent", "ScrollEvent", "ZoomEvent",
+                                   "GesturesActiveEvent"}) {
         EXPECT_NO_THROW(registry.get_event(name)) << name;
     }
     for (const std::string name : {"clickpressevent", "SimpleGestureEvent", "MouthTriggerEvent"}) {

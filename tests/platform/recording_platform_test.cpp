@@ -9,7 +9,7 @@ TEST(RecordingPlatformTest, RecordsEveryCallInOrder) {
     RecordingPlatform platform;
     platform.pointer().set_cursor_position({3, 4});
     platform.pointer().press_button(MouseButton::right);
-    platform.pointer().turn_wheel(-60);
+    platform.pointer().turn_wheel(-60, WheelUse::zoom);
     platform.virtual_keyboard().send_special_key(SpecialKey::ctrl, KeyDirection::down);
     platform.virtual_keyboard().send_character(U'c', KeyDirection::up);
     platform.dpi_awareness().set_process_dpi_aware();
@@ -18,10 +18,10 @@ TEST(RecordingPlatformTest, RecordsEveryCallInOrder) {
     platform.monitors().work_areas();
     EXPECT_EQ(platform.calls(),
               (std::vector<RecordedCall>{CursorSet{{3, 4}}, ButtonSent{MouseButton::right, KeyDirection::down},
-                                         WheelTurned{-60}, SpecialKeySent{SpecialKey::ctrl, KeyDirection::down},
+                                         WheelTurned{-60, WheelUse::zoom}, SpecialKeySent{SpecialKey::ctrl, KeyDirection::down},
                                          CharacterSent{U'c', KeyDirection::up}, DpiAwareSet{},
                                          WindowKeptOnTop{"view"}, Slept{0.25}, WorkAreasRead{}}));
-    EXPECT_EQ(platform.calls_of<WheelTurned>(), std::vector<WheelTurned>{{-60}});
+    EXPECT_EQ(platform.calls_of<WheelTurned>(), (std::vector<WheelTurned>{{-60, WheelUse::zoom}}));
     platform.clear_calls();
     EXPECT_TRUE(platform.calls().empty());
 }

@@ -112,11 +112,11 @@ TEST_F(X11PlatformTest, ButtonsAndWheelArriveAsButtonEvents) {
     pointer.release_button(MouseButton::left);
     pointer.press_button(MouseButton::right);
     pointer.release_button(MouseButton::right);
-    pointer.turn_wheel(240);
-    pointer.turn_wheel(-60);
-    pointer.turn_wheel(-90);
-    pointer.turn_wheel(30);
-    pointer.turn_wheel(100);
+    pointer.turn_wheel(240, WheelUse::scroll);
+    pointer.turn_wheel(-60, WheelUse::scroll);
+    pointer.turn_wheel(-90, WheelUse::scroll);
+    pointer.turn_wheel(30, WheelUse::scroll);
+    pointer.turn_wheel(100, WheelUse::scroll);
     const auto events = events_through_marker();
     EXPECT_EQ(buttons(events),
               (std::vector<ButtonEvent>{{ButtonPress, 1}, {ButtonRelease, 1}, {ButtonPress, 3}, {ButtonRelease, 3},
@@ -127,6 +127,16 @@ TEST_F(X11PlatformTest, ButtonsAndWheelArriveAsButtonEvents) {
             EXPECT_EQ((std::pair{event.xbutton.x_root, event.xbutton.y_root}), (std::pair{300, 200}));
         }
     }
+}
+
+TEST_F(X11PlatformTest, ScrollingAndZoomingKeepTheirOwnWheelRemainders) {
+    auto& pointer = platform->pointer();
+    pointer.set_cursor_position({300, 200});
+    pointer.turn_wheel(60, WheelUse::scroll);
+    pointer.turn_wheel(60, WheelUse::zoom);  // a shared remainder would complete a notch here
+    pointer.turn_wheel(-60, WheelUse::zoom);
+    pointer.turn_wheel(60, WheelUse::scroll);
+    EXPECT_EQ(buttons(events_through_marker()), (std::vector<ButtonEvent>{{ButtonPress, 4}, {ButtonRelease, 4}}));
 }
 
 TEST_F(X11PlatformTest, CharactersArriveAsTheirKeysWithShiftOrASpareKey) {

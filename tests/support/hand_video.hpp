@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
@@ -23,13 +24,20 @@ public:
 
     explicit HandVideo(const std::filesystem::path& path);
 
-    // A tile of the picture `name` in testdata/hands, as written (the program sees it mirrored).
-    static cv::Mat tile(const std::string& name);
+    // A tile of the picture `name` in testdata/hands, `size` pixels square, as written (the program
+    // sees it mirrored).
+    static cv::Mat tile(const std::string& name, int size = tile_size);
     // A tile that the program sees as the picture itself.
     static cv::Mat seen_as_is(const std::string& name);
 
-    // `count` frames with the tile's left edge at `left` in the written frame.
-    void add(const cv::Mat& hand, int left, int count);
+    // `count` frames with the tile's left edge at `left` and its top at `top` in the written frame.
+    void add(const cv::Mat& hand, int left, int count, int top = tile_top);
+    // Two tiles in each frame, their (left, top) corners moved from `from` to `to` over `count` frames
+    // (left edges only; the tops stay).
+    void move_two(const cv::Mat& first, std::pair<int, int> first_from, std::pair<int, int> first_to,
+                  const cv::Mat& second, std::pair<int, int> second_from, std::pair<int, int> second_to, int count);
+    // `count` frames without a hand.
+    void add_empty(int count);
     // The tile moved from `from` to `to` (left edge in the written frame) over `count` frames.
     void move(const cv::Mat& hand, int from, int to, int count);
     // The open palm of a right hand, facing the camera, as the program must see it.
@@ -39,7 +47,8 @@ public:
     std::string finish();
 
 private:
-    void add_frame(const cv::Mat& hand, int left);
+    static cv::Mat empty_frame();
+    void add_frame(const cv::Mat& hand, int left, int top = tile_top);
 
     std::filesystem::path path_;
     cv::VideoWriter writer_;

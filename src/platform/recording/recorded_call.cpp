@@ -15,7 +15,9 @@ struct Describer {
     void operator()(const ButtonSent& call) const {
         out << to_string(call.button) << " button " << to_string(call.direction);
     }
-    void operator()(const WheelTurned& call) const { out << "wheel turned by " << call.wheel_units << " units"; }
+    void operator()(const WheelTurned& call) const {
+        out << "wheel turned by " << call.wheel_units << " units" << (call.use == WheelUse::zoom ? " to zoom" : "");
+    }
     void operator()(const SpecialKeySent& call) const {
         out << "special key " << special_key_name(call.key) << " " << to_string(call.direction);
     }

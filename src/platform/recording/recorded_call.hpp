@@ -10,6 +10,7 @@
 
 #include "platform/input_types.hpp"
 #include "platform/monitors.hpp"
+#include "platform/pointer.hpp"
 #include "platform/special_key.hpp"
 #include "platform/touch_injection.hpp"
 
@@ -30,6 +31,7 @@ struct ButtonSent {
 };
 struct WheelTurned {
     int wheel_units = 0;
+    WheelUse use = WheelUse::scroll;
     bool operator==(const WheelTurned&) const = default;
 };
 

@@ -12,7 +12,7 @@ void RecordingPointer::press_button(MouseButton button) { desktop_.record(Button
 
 void RecordingPointer::release_button(MouseButton button) { desktop_.record(ButtonSent{button, KeyDirection::up}); }
 
-void RecordingPointer::turn_wheel(int wheel_units) { desktop_.record(WheelTurned{wheel_units}); }
+void RecordingPointer::turn_wheel(int wheel_units, WheelUse use) { desktop_.record(WheelTurned{wheel_units, use}); }
 
 void RecordingVirtualKeyboard::send_special_key(SpecialKey key, KeyDirection direction) {
     desktop_.record(SpecialKeySent{key, direction});

@@ -31,6 +31,6 @@ void WindowsPointer::release_button(MouseButton button) {
     send_mouse_flags(button == MouseButton::left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP);
 }
 
-void WindowsPointer::turn_wheel(int wheel_units) { send_mouse_flags(MOUSEEVENTF_WHEEL, static_cast<DWORD>(wheel_units)); }
+void WindowsPointer::turn_wheel(int wheel_units, WheelUse) { send_mouse_flags(MOUSEEVENTF_WHEEL, static_cast<DWORD>(wheel_units)); }
 
 }  // namespace corvalo::windows

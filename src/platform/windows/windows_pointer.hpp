@@ -11,7 +11,7 @@ public:
     void set_cursor_position(PixelPoint position) override;
     void press_button(MouseButton button) override;
     void release_button(MouseButton button) override;
-    void turn_wheel(int wheel_units) override;
+    void turn_wheel(int wheel_units, WheelUse use) override;
 };
 
 }  // namespace corvalo::windows

@@ -61,14 +61,15 @@ void X11Pointer::release_button(MouseButton button) {
     });
 }
 
-void X11Pointer::turn_wheel(int wheel_units) {
+void X11Pointer::turn_wheel(int wheel_units, WheelUse use) {
     connection_.with_display([&](Display* display) {
-        wheel_remainder_ += wheel_units;
-        for (; wheel_remainder_ >= wheel_delta; wheel_remainder_ -= wheel_delta) {
+        int& remainder = wheel_remainders_[use];
+        remainder += wheel_units;
+        for (; remainder >= wheel_delta; remainder -= wheel_delta) {
             send_button(display, wheel_forward_button, true);
             send_button(display, wheel_forward_button, false);
         }
-        for (; wheel_remainder_ <= -wheel_delta; wheel_remainder_ += wheel_delta) {
+        for (; remainder <= -wheel_delta; remainder += wheel_delta) {
             send_button(display, wheel_backward_button, true);
             send_button(display, wheel_backward_button, false);
         }

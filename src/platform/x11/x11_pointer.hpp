@@ -1,8 +1,9 @@
 #pragma once
 // Cursor, buttons and wheel through XTest. The wheel sends one button 4 (forward) or 5 (backward)
-// click per 120 wheel units and keeps the remainder for the next turn. Buttons still held when the
+// click per 120 wheel units and keeps the remainder for the next turn of the same use. Buttons still held when the
 // object goes are released.
 
+#include <map>
 #include <set>
 
 #include "platform/pointer.hpp"
@@ -21,12 +22,12 @@ public:
     void set_cursor_position(PixelPoint position) override;
     void press_button(MouseButton button) override;
     void release_button(MouseButton button) override;
-    void turn_wheel(int wheel_units) override;
+    void turn_wheel(int wheel_units, WheelUse use) override;
 
 private:
     X11Connection& connection_;
     std::set<unsigned> held_buttons_;
-    int wheel_remainder_ = 0;
+    std::map<WheelUse, int> wheel_remainders_;
 };
 
 // The X button number of `button`.

@@ -1,0 +1,56 @@
+// A tap of the touch handler on the X11 back end, read back from a private X server.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "gesture_event_handlers/gesture_event_handlers.hpp"
+#include "platform/platform.hpp"
+#include "platform/x11/x11_platform.hpp"
+#include "support/temporary_data_folder.hpp"
+#include "support/xvfb_display.hpp"
+#include "tools/config.hpp"
+// Xlib's macros last, so they cannot reach the other headers.
+#include "support/x11_test_client.hpp"
+
+namespace corvalo {
+namespace {
+
+TEST(DesktopTouchOnX11, ATapAtTheCursorClicksTheWindowThere) {
+    testing::TemporaryDataFolder folder;
+    folder.write("config.json", R"({"handlers": {"finger": {"radius": 10}}})");
+    Config::_reset();
+    testing::XvfbDisplay display{1280, 800};
+    testing::X11TestClient client(display.name());
+    std::unique_ptr<Platform> platform = x11::make_x11_platform(display.name().c_str());
+
+    Display* d = client.display();
+    const Window target = XCreateSimpleWindow(d, DefaultRootWindow(d), 300, 200, 100, 80, 0, 0, 0);
+    XSelectInput(d, target, ButtonPressMask | ButtonReleaseMask | StructureNotifyMask);
+    XMapWindow(d, target);
+    client.wait_for([&](const XEvent& event) { return event.type == MapNotify && event.xmap.window == target; });
+
+    std::ostringstream lines;
+    GestureEventHandlers handlers([](const std::optional<std::string>&) {}, nullptr,
+                                  GestureEventHandlers::standard_handlers(),
+                                  HandlerServices{[&]() -> Platform& { return *platform; }, &lines});
+    const auto tap = handlers.get_handler_func("DesktopTouch", "tap");
+    platform->pointer().set_cursor_position({345, 230});
+    tap({});
+
+    const auto events = client.events_until(
+        [&](const XEvent& event) { return event.type == ButtonRelease && event.xbutton.window == target; });
+    std::vector<std::pair<int, unsigned>> buttons;
+    for (const auto& event : events) {
+        if (event.type != ButtonPress && event.type != ButtonRelease) continue;
+        EXPECT_EQ(event.xbutton.window, target);
+        EXPECT_EQ((std::pair{event.xbutton.x, event.xbutton.y}), (std::pair{45, 30}));
+        buttons.emplace_back(event.type, event.xbutton.button);
+    }
+    EXPECT_EQ(buttons, (std::vector<std::pair<int, unsigned>>{{ButtonPress, Button1}, {ButtonRelease, Button1}}));
+    EXPECT_EQ(lines.str(), "Initialized Touch Injection\nTap Succeeded!\n");
+    EXPECT_EQ(client.pointer_position(), (PixelPoint{345, 230}));
+}
+
+}  // namespace
+}  // namespace corvalo
