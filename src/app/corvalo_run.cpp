@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "app/stop_request.hpp"
+#include "body_module/body_position.hpp"
 #include "core/model.hpp"
 #include "mode_controller/mode_controller.hpp"
 #include "platform/desktop_platform.hpp"
@@ -31,6 +32,7 @@ struct Run {
         Config::getinstance();
         platform = setup.make_platform();
         platform->dpi_awareness().set_process_dpi_aware();
+        BodyPosition::load_class_data();
         event_definitions.emplace();
         mode_table.emplace();
     }
