@@ -1,6 +1,15 @@
 // Speed of the pose tracker's stages and frames on a 640 x 480 camera frame with one whole body,
 // with one thread and with the program's threads. Each reports the wall time and the processor
 // time of the whole process (all threads) per frame.
+//
+// Median of 3 repetitions on 2026-12-19 (15 logical CPUs, load average about 65 from other builds;
+// four spinning inference threads then lose most of their time waiting for a core):
+//                          1 thread           4 threads
+//                          wall   processor   wall    processor
+//   BM_BodyDetection       10.5   11.7 ms     237     380 ms
+//   BM_BodyLandmark        11.9   12.9 ms     1304    1656 ms
+//   BM_TrackedBodyFrame    12.1   13.0 ms     732     1083 ms
+//   BM_DetectionBodyFrame  20.2   20.6 ms     391     769 ms
 #include <filesystem>
 
 #include <benchmark/benchmark.h>
@@ -32,13 +41,13 @@ cv::Mat camera_frame() {
 
 int threads(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 
-void BM_PoseDetection(benchmark::State& state) {
+void BM_BodyDetection(benchmark::State& state) {
     PoseDetectionModel model((model_folder / "pose_detection.tflite").string(), threads(state), 0.6f);
     const cv::Mat frame = camera_frame();
     for (auto _ : state) benchmark::DoNotOptimize(model.detect(hand_tracking::normalized_rgb(frame)));
 }
 
-void BM_PoseLandmark(benchmark::State& state) {
+void BM_BodyLandmark(benchmark::State& state) {
     PoseDetectionModel detector((model_folder / "pose_detection.tflite").string(), 1, 0.6f);
     PoseLandmarkModel model((model_folder / "pose_landmark_full.tflite").string(), threads(state));
     const cv::Mat frame = camera_frame();
@@ -75,8 +84,8 @@ void thread_counts(benchmark::internal::Benchmark* benchmark) {
     benchmark->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_PoseDetection)->Apply(thread_counts);
-BENCHMARK(BM_PoseLandmark)->Apply(thread_counts);
+BENCHMARK(BM_BodyDetection)->Apply(thread_counts);
+BENCHMARK(BM_BodyLandmark)->Apply(thread_counts);
 BENCHMARK(BM_TrackedBodyFrame)->Apply(thread_counts);
 BENCHMARK(BM_DetectionBodyFrame)->Apply(thread_counts);
 
