@@ -5,6 +5,7 @@
 
 #include "app/error_report.hpp"
 #include "app/stop_request.hpp"
+#include "body_module/body_position.hpp"
 #include "core/model.hpp"
 #include "gesture_events/keyboard_events.hpp"
 #include "mode_controller/mode_controller.hpp"
@@ -33,6 +34,7 @@ struct Run {
         KeyboardClickEvent::initialise_class_gestures();
         platform = setup.make_platform();
         platform->dpi_awareness().set_process_dpi_aware();
+        BodyPosition::load_class_data();
         event_definitions.emplace();
         mode_table.emplace();
     }

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
+#include "body_module/body_module.hpp"
 #include "core/errors.hpp"
 #include "hand_module/hand_module.hpp"
 
 namespace corvalo {
 
 ModuleTable GestureLoader::standard_modules() {
-    // The body ("body") and head ("head") modules come with their kinds.
-    return ModuleTable{{"hand", module_factory<HandModule>()}};
+    // The head ("head") module comes with its kind.
+    return ModuleTable{{"hand", module_factory<HandModule>()}, {"body", module_factory<BodyModule>()}};
 }
 
 namespace {

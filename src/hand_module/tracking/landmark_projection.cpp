@@ -14,15 +14,17 @@ HandLandmarks decode_landmarks(const float* tensor, const LandmarkDecoding& deco
     return landmarks;
 }
 
-HandLandmarks project_landmarks(const HandLandmarks& crop_landmarks, const NormalizedRect& region) {
+Landmark project_point(const Landmark& crop_point, const NormalizedRect& region) {
     const float c = std::cos(region.rotation), s = std::sin(region.rotation);
+    const float u = crop_point.x - 0.5f;
+    const float v = crop_point.y - 0.5f;
+    return {(c * u - s * v) * region.width + region.x_center, (s * u + c * v) * region.height + region.y_center,
+            crop_point.z * region.width};
+}
+
+HandLandmarks project_landmarks(const HandLandmarks& crop_landmarks, const NormalizedRect& region) {
     HandLandmarks projected;
-    for (std::size_t i = 0; i < crop_landmarks.size(); ++i) {
-        const float u = crop_landmarks[i].x - 0.5f;
-        const float v = crop_landmarks[i].y - 0.5f;
-        projected[i] = {(c * u - s * v) * region.width + region.x_center,
-                        (s * u + c * v) * region.height + region.y_center, crop_landmarks[i].z * region.width};
-    }
+    for (std::size_t i = 0; i < crop_landmarks.size(); ++i) projected[i] = project_point(crop_landmarks[i], region);
     return projected;
 }
 

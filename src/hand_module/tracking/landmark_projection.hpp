@@ -16,6 +16,10 @@ struct LandmarkDecoding {
 // y / height, z / width / normalize_z.
 HandLandmarks decode_landmarks(const float* tensor, const LandmarkDecoding& decoding);
 
+// Maps one crop-normalised point through the region (square in pixels) to the frame; z is scaled
+// by the region's normalised width.
+Landmark project_point(const Landmark& crop_point, const NormalizedRect& region);
+
 // Maps crop-normalised points through the region (square in pixels) to frame-normalised ones;
 // z is scaled by the region's normalised width.
 HandLandmarks project_landmarks(const HandLandmarks& crop_landmarks, const NormalizedRect& region);
