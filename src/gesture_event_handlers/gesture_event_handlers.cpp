@@ -5,6 +5,8 @@
 #include "core/errors.hpp"
 #include "gesture_event_handlers/area_of_interest.hpp"
 #include "gesture_event_handlers/desktop_mouse.hpp"
+#include "gesture_event_handlers/exercise_actions.hpp"
+#include "gesture_event_handlers/extremity_actions.hpp"
 #include "gesture_event_handlers/monitor_tracker.hpp"
 
 namespace corvalo {
@@ -20,6 +22,8 @@ HandlerTable GestureEventHandlers::standard_handlers() {
         {"AOIMouse", _get_aoi_mouse_func},
         {"AreaOfInterest", _get_aoi_func},
         {"MonitorTracker", _get_monitor_tracker_func},
+        {"ExtremityActions", _get_extremity_actions_func},
+        {"ExerciseActions", _get_exercise_actions_func},
     };
 }
 

@@ -1,6 +1,7 @@
 #include "gesture_events/gesture_events.hpp"
 
 #include "core/errors.hpp"
+#include "gesture_events/body_events.hpp"
 #include "gesture_events/click_press_events.hpp"
 #include "gesture_events/hand_activity_events.hpp"
 
@@ -21,6 +22,8 @@ EventClassTable GestureEvents::standard_classes() {
         {"SingleHandExclusiveClickPressEvent", SingleHandExclusiveClickPressEvent::event_class()},
         {"IdleStateChangeEvent", IdleStateChangeEvent::event_class()},
         {"HandActiveEvent", HandActiveEvent::event_class()},
+        {"ExtremityTriggerEvent", ExtremityTriggerEvent::event_class()},
+        {"ExerciseEvent", ExerciseEvent::event_class()},
     };
 }
 
