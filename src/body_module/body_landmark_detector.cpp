@@ -37,10 +37,11 @@ const OrderedMap<std::string, int>& extremity_landmark_indices() {
     return table;
 }
 
-BodyLandmarkDetector::BodyLandmarkDetector()
+BodyLandmarkDetector::BodyLandmarkDetector() : BodyLandmarkDetector(inference::inference_thread_count()) {}
+
+BodyLandmarkDetector::BodyLandmarkDetector(int thread_count)
     : BodyLandmarkDetector(body_tracking::make_pose_tracker(std::filesystem::path(CONFIG_PATH()) / "ml_models" / "pose",
-                                                            {body_confidence, body_confidence, true},
-                                                            inference::inference_thread_count())) {}
+                                                            {body_confidence, body_confidence, true}, thread_count)) {}
 
 BodyLandmarkDetector::BodyLandmarkDetector(std::unique_ptr<body_tracking::PoseTracker> pose)
     : _pose(std::move(pose)),

@@ -22,6 +22,8 @@ public:
     // folder, with detection and tracking confidences 0.6 and landmark smoothing. Fails with
     // RuntimeError naming a model file that is missing or damaged.
     BodyLandmarkDetector();
+    // The same on `thread_count` inference threads.
+    explicit BodyLandmarkDetector(int thread_count);
     // Test seam: runs on the given tracker.
     explicit BodyLandmarkDetector(std::unique_ptr<body_tracking::PoseTracker> pose);
 

@@ -18,6 +18,7 @@ namespace {
 
 using testing::knee_moved;
 using testing::sample_line;
+using testing::sample_lines;
 using testing::small_pose;
 using ::testing::HasSubstr;
 
@@ -32,12 +33,6 @@ std::string config_with(const std::string& triggers, const std::string& up = "tr
 const std::string wrist_trigger =
     R"({"wrist_zone": {"activated": true, "landmark": "left_wrist", "coordinates": [50, 60]},
         "unused_zone": {"activated": false, "landmark": "nose", "coordinates": [0, 0]}})";
-
-std::string repeated(int count, const PoseArray& pose) {
-    std::string text;
-    for (int i = 0; i < count; ++i) text += sample_line("s" + std::to_string(i), pose);
-    return text;
-}
 
 // The 33 whole-body landmarks of the pose, in the detector's order and names.
 std::shared_ptr<BodypartData> whole_body(const PoseArray& pose) {
@@ -67,9 +62,9 @@ protected:
         BodyPosition::load_class_data(diagnostics);
     }
     void SetUp() override {
-        folder.write("ml_models/body/default/squat_up.csv", repeated(10, small_pose()));
-        folder.write("ml_models/body/default/squat_down.csv", repeated(10, knee_moved(20.f, 0.f)));
-        folder.write("ml_models/body/default/other.csv", repeated(10, small_pose()));
+        folder.write("ml_models/body/default/squat_up.csv", sample_lines(10, "s", small_pose()));
+        folder.write("ml_models/body/default/squat_down.csv", sample_lines(10, "s", knee_moved(20.f, 0.f)));
+        folder.write("ml_models/body/default/other.csv", sample_lines(10, "s", small_pose()));
         load(config_with(wrist_trigger));
     }
 };
@@ -115,8 +110,8 @@ TEST_F(BodyPositionTest, ExerciseStatesAreTrueAboveFiveSmoothedVotesAndUnsetWhen
     EXPECT_EQ(squatting.get_primitive("squat_down"), true);
 
     // Half the votes each: a smoothed vote of exactly 5 is not above 5.
-    folder.write("ml_models/body/default/squat_down.csv", repeated(5, small_pose()));
-    folder.write("ml_models/body/default/squat_up.csv", repeated(5, small_pose()));
+    folder.write("ml_models/body/default/squat_down.csv", sample_lines(5, "s", small_pose()));
+    folder.write("ml_models/body/default/squat_up.csv", sample_lines(5, "s", small_pose()));
     load(config_with(wrist_trigger));
     const BodyPosition split(whole_body(small_pose()));
     EXPECT_EQ(split.get_primitive("squat_up"), false);

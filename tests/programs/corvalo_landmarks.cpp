@@ -1,9 +1,11 @@
-// corvalo_landmarks hand IMAGE...: prints, one JSON object a line, the landmarks that the module's
-// detector stores for each picture taken as a camera frame (not mirrored again), with a fresh
-// detector (no tracking state) for every picture.
+// corvalo_landmarks hand|body IMAGE...: prints, one JSON object a line, the landmarks that the
+// module's detector stores for each picture taken as a camera frame (not mirrored again), with a
+// fresh detector (no tracking state) for every picture; the primitive states its position class
+// computes with the data folder's config.json, and the module's gestures of gestures.json that hold.
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,36 +13,87 @@
 #include <nlohmann/json.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include "body_module/body_landmark_detector.hpp"
+#include "body_module/body_module.hpp"
+#include "body_module/body_position.hpp"
+#include "core/gesture_factory.hpp"
 #include "core/landmark_detector.hpp"
+#include "core/module.hpp"
 #include "core/raw_data.hpp"
 #include "hand_module/hand_landmark_detector.hpp"
+#include "hand_module/hand_module.hpp"
+#include "tools/json_editors/gesture_editor.hpp"
 
 namespace {
 
 using corvalo::LandmarkDetector;
-using DetectorFactory = std::function<std::unique_ptr<LandmarkDetector>()>;
+using Json = nlohmann::ordered_json;
 
-const std::map<std::string, DetectorFactory>& detectors() {
-    static const std::map<std::string, DetectorFactory> table = {
-        {"hand", [] { return std::make_unique<corvalo::HandLandmarkDetector>(); }},
+struct Kind {
+    std::function<std::unique_ptr<LandmarkDetector>()> detector;
+    std::function<corvalo::ModuleKind()> module_kind;
+    // Brings up the class-wide data the positions need, afresh for each picture.
+    std::function<void()> prepare = [] {};
+};
+
+const std::map<std::string, Kind>& kinds() {
+    static const std::map<std::string, Kind> table = {
+        {"hand", {[] { return std::make_unique<corvalo::HandLandmarkDetector>(); }, corvalo::HandModule::kind}},
+        {"body",
+         {[] { return std::make_unique<corvalo::BodyLandmarkDetector>(); }, corvalo::BodyModule::kind,
+          [] { corvalo::BodyPosition::load_class_data(std::cerr); }}},
     };
     return table;
 }
 
-nlohmann::ordered_json raw_data_json(const corvalo::RawData& raw_data) {
-    nlohmann::ordered_json parts = nlohmann::ordered_json::object();
+Json raw_data_json(const corvalo::RawData& raw_data) {
+    Json parts = Json::object();
     for (const std::string& part : raw_data.get_bodyparts()) {
-        nlohmann::ordered_json landmarks = nlohmann::ordered_json::object();
+        Json landmarks = Json::object();
         for (const auto& [name, coordinates] : *raw_data.get_data(part)) landmarks[name] = coordinates;
         parts[part] = std::move(landmarks);
     }
     return parts;
 }
 
+Json state_json(corvalo::PrimitiveState state) { return state ? Json(*state) : Json(nullptr); }
+
+// The positions of the module's body parts found in the picture, and what they say.
+struct Recognition {
+    Json primitives = Json::object();
+    Json gestures = Json::array();
+};
+
+Recognition recognise(const std::string& module_name, const corvalo::ModuleKind& kind,
+                      const corvalo::RawData& raw_data) {
+    std::map<std::string, std::shared_ptr<const corvalo::Position>> positions;
+    Recognition recognition;
+    for (const std::string& part : raw_data.get_bodyparts()) {
+        if (!kind.tracker_names.contains(part)) continue;
+        const auto position = kind.position_class(raw_data.get_data(part), std::nullopt);
+        Json states = Json::object();
+        for (const std::string& name : position->get_primitives_names()) states[name] = state_json(position->get_primitive(name));
+        recognition.primitives[part] = std::move(states);
+        positions.emplace(part, position);
+    }
+    const auto definitions = corvalo::GestureEditor().get_all_data();
+    const auto module_gestures = definitions.find(module_name);
+    if (module_gestures == definitions.end()) return recognition;
+    for (const auto& [gesture, primitives] : module_gestures->second) {
+        const corvalo::GestureFactory factory(gesture, kind.gesture_class, primitives);
+        for (const auto& [part, position] : positions) {
+            if (!factory._check_position(position.get())) continue;
+            recognition.gestures.push_back(gesture);
+            break;
+        }
+    }
+    return recognition;
+}
+
 int usage() {
-    std::string kinds;
-    for (const auto& [kind, factory] : detectors()) kinds += (kinds.empty() ? "" : "|") + kind;
-    std::fprintf(stderr, "usage: corvalo_landmarks %s IMAGE...\n", kinds.c_str());
+    std::string names;
+    for (const auto& [name, kind] : kinds()) names += (names.empty() ? "" : "|") + name;
+    std::fprintf(stderr, "usage: corvalo_landmarks %s IMAGE...\n", names.c_str());
     return 2;
 }
 
@@ -48,8 +101,8 @@ int usage() {
 
 int main(int argc, char** argv) {
     if (argc < 3) return usage();
-    const auto kind = detectors().find(argv[1]);
-    if (kind == detectors().end()) return usage();
+    const auto kind = kinds().find(argv[1]);
+    if (kind == kinds().end()) return usage();
     try {
         for (int i = 2; i < argc; ++i) {
             const std::string path = argv[i];
@@ -58,10 +111,16 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "corvalo_landmarks: cannot read the picture %s\n", path.c_str());
                 return 1;
             }
+            kind->second.prepare();
             corvalo::RawData raw_data;
-            kind->second()->get_raw_data(raw_data, frame);
-            const nlohmann::ordered_json line = {
-                {"image", path}, {"width", frame.cols}, {"height", frame.rows}, {"raw_data", raw_data_json(raw_data)}};
+            kind->second.detector()->get_raw_data(raw_data, frame);
+            const Recognition recognition = recognise(kind->first, kind->second.module_kind(), raw_data);
+            const Json line = {{"image", path},
+                               {"width", frame.cols},
+                               {"height", frame.rows},
+                               {"raw_data", raw_data_json(raw_data)},
+                               {"primitives", recognition.primitives},
+                               {"gestures", recognition.gestures}};
             std::printf("%s\n", line.dump().c_str());
         }
     } catch (const std::exception& error) {

@@ -18,14 +18,9 @@ namespace {
 
 using testing::knee_moved;
 using testing::sample_line;
+using testing::sample_lines;
 using testing::small_pose;
 using ::testing::HasSubstr;
-
-std::string lines(int count, const std::string& name, const PoseArray& pose) {
-    std::string text;
-    for (int i = 0; i < count; ++i) text += sample_line(name + std::to_string(i), pose);
-    return text;
-}
 
 class PoseClassificationTest : public ::testing::Test {
 protected:
@@ -38,11 +33,11 @@ protected:
 };
 
 TEST_F(PoseClassificationTest, ReadsTheSelectedAndCalibratedFilesOnlyAndSaysSo) {
-    folder.write("A.csv", lines(2, "a", small_pose()));
-    folder.write("A_calibrated.csv", lines(3, "ac", small_pose()));
-    folder.write("B.csv", lines(1, "b", knee_moved(1.f, 0.f)));
-    folder.write("C.csv", lines(4, "c", small_pose()));
-    folder.write("A.CSV", lines(4, "upper", small_pose()));
+    folder.write("A.csv", sample_lines(2, "a", small_pose()));
+    folder.write("A_calibrated.csv", sample_lines(3, "ac", small_pose()));
+    folder.write("B.csv", sample_lines(1, "b", knee_moved(1.f, 0.f)));
+    folder.write("C.csv", sample_lines(4, "c", small_pose()));
+    folder.write("A.CSV", sample_lines(4, "upper", small_pose()));
     folder.write("notes.txt", "not a sample\n");
     const PoseClassification classify = classifier({"A", "B"});
     EXPECT_EQ(diagnostics.str(),
@@ -56,7 +51,7 @@ TEST_F(PoseClassificationTest, ReadsTheSelectedAndCalibratedFilesOnlyAndSaysSo) 
 }
 
 TEST_F(PoseClassificationTest, AnEmptySelectionReadsNothingAndVotesForNothing) {
-    folder.write("A.csv", lines(2, "a", small_pose()));
+    folder.write("A.csv", sample_lines(2, "a", small_pose()));
     const PoseClassification classify = classifier({});
     EXPECT_EQ(diagnostics.str(), "Selected Pose Classes: []\nNumber of samples: 0\n");
     EXPECT_TRUE(classify(small_pose()).empty());
@@ -65,24 +60,24 @@ TEST_F(PoseClassificationTest, AnEmptySelectionReadsNothingAndVotesForNothing) {
 TEST_F(PoseClassificationTest, TheTenNearestVoteWithZWeighedAFifth) {
     // 9 samples equal to the pose, then two competing for the tenth place: a knee 2.1 px off in x
     // (4 rows x 4.2 units: 8.4 apart) and one 10 px off in depth (4 rows x 20 units x 0.2: 8 apart).
-    folder.write("exact.csv", lines(9, "e", small_pose()));
-    folder.write("sideways.csv", lines(1, "s", knee_moved(2.1f, 0.f)));
-    folder.write("deeper.csv", lines(1, "d", knee_moved(0.f, 10.f)));
-    folder.write("far.csv", lines(5, "f", knee_moved(30.f, 0.f)));
+    folder.write("exact.csv", sample_lines(9, "e", small_pose()));
+    folder.write("sideways.csv", sample_lines(1, "s", knee_moved(2.1f, 0.f)));
+    folder.write("deeper.csv", sample_lines(1, "d", knee_moved(0.f, 10.f)));
+    folder.write("far.csv", sample_lines(5, "f", knee_moved(30.f, 0.f)));
     const PoseClassification classify = classifier({"exact", "sideways", "deeper", "far"});
     EXPECT_EQ(classify(small_pose()), (PoseVotes{{"exact", 9}, {"deeper", 1}}));
     EXPECT_EQ(classify(knee_moved(30.f, 0.f)), (PoseVotes{{"far", 5}, {"sideways", 1}, {"exact", 4}}));
 }
 
 TEST_F(PoseClassificationTest, TiesGoToTheSampleLoadedFirstAndNotANumberSortsLast) {
-    folder.write("a.csv", lines(9, "exact", small_pose()) + sample_line("tie", knee_moved(1.f, 0.f)));
+    folder.write("a.csv", sample_lines(9, "exact", small_pose()) + sample_line("tie", knee_moved(1.f, 0.f)));
     folder.write("b.csv", sample_line("tie", knee_moved(1.f, 0.f)));
     EXPECT_EQ(classifier({"a", "b"})(small_pose()), (PoseVotes{{"a", 10}}));
 
     PoseArray broken = small_pose();
     broken[testing::left_knee_row][0] = std::nanf("");
     folder.write("broken.csv", sample_line("nan", broken));
-    folder.write("far.csv", lines(10, "f", knee_moved(40.f, 0.f)));
+    folder.write("far.csv", sample_lines(10, "f", knee_moved(40.f, 0.f)));
     EXPECT_EQ(classifier({"broken", "far"})(small_pose()), (PoseVotes{{"far", 10}}));
 }
 

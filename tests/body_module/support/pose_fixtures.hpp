@@ -40,4 +40,11 @@ inline std::string sample_line(const std::string& name, const PoseArray& pose) {
     return line.str() + "\n";
 }
 
+// `count` sample lines of the pose, named prefix0, prefix1, ...
+inline std::string sample_lines(int count, const std::string& prefix, const PoseArray& pose) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += sample_line(prefix + std::to_string(i), pose);
+    return text;
+}
+
 }  // namespace corvalo::testing

@@ -26,7 +26,7 @@ TEST(PoseTrackerAgreement, BodiesLandmarksAndAnkleVisibilityMatchMediaPipeOnEver
     const auto testdata = corvalo::testing::testdata_folder();
     if (testdata.empty()) GTEST_SKIP() << "no test data at " << CORVALO_TESTDATA_DIR;
     // The reference was made with both confidences at 0.5 and without smoothing.
-    auto tracker = make_pose_tracker(testing::shipped_data_folder() / "ml_models/pose", {0.5f, 0.5f, false}, 4);
+    auto tracker = make_pose_tracker(testing::shipped_data_folder() / "ml_models/pose", {0.5f, 0.5f, false}, 1);
     const auto poses = corvalo::testing::reference_poses(testdata);
     ASSERT_GT(poses.size(), 30u);
     int compared = 0;

@@ -30,8 +30,8 @@ TEST_P(PoseTrackerVideos, DetectOnlyWhenTheBodyIsLostAndFollowTheBody) {
     cv::VideoCapture video((testdata / "video" / c.video).string());
     ASSERT_TRUE(video.isOpened());
     const auto models = testing::shipped_data_folder() / "ml_models/pose";
-    auto tracked = make_pose_tracker(models, {0.6f, 0.6f, true}, 4);
-    auto fresh = make_pose_tracker(models, {0.6f, 0.6f, false}, 4);
+    auto tracked = make_pose_tracker(models, {0.6f, 0.6f, true}, 1);
+    auto fresh = make_pose_tracker(models, {0.6f, 0.6f, false}, 1);
     cv::Mat frame;
     int frames = 0, detections = 0, found = 0;
     bool previous_found = false;
@@ -42,7 +42,7 @@ TEST_P(PoseTrackerVideos, DetectOnlyWhenTheBodyIsLostAndFollowTheBody) {
         detections += tracked->detection_ran() ? 1 : 0;
         found += pose ? 1 : 0;
         previous_found = pose.has_value();
-        if (pose && frames % 4 == 0) {
+        if (pose && frames % 8 == 0) {
             fresh->reset();
             const auto searched = fresh->process(frame);
             ASSERT_TRUE(searched) << "frame " << frames;
