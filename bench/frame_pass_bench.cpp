@@ -92,10 +92,19 @@ void BM_ExerciseFramePass(benchmark::State& state) {
     ModeControllerEditor modes;
     Json mode_table = modes.get_all_data();
     mode_table["default"] = "exercise";
+    // Without the mode-change fist, the body module runs alone.
+    if (state.range(0) == 0) mode_table["modes"]["exercise"] = Json::array({"squat_press"});
     recording::RecordingPlatform platform;
     run_frame_passes(state, camera, mode_table, platform);
 }
-BENCHMARK(BM_ExerciseFramePass)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ExerciseFramePass)
+    ->ArgName("hand_module")
+    ->Arg(1)
+    ->Arg(0)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
 
 }  // namespace
 }  // namespace corvalo
