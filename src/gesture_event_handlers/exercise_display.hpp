@@ -25,8 +25,6 @@ public:
     // Sends an empty tally; the counts are kept.
     void clear_exericse_display();
 
-    const Json& _get_exercise_repeats() const { return _exercise_repeats_dict; }
-
 private:
     void _send(const Json& tally);
 

@@ -28,8 +28,6 @@ public:
     // (changing and sending nothing) for a name that is not an activated trigger.
     bool update_extremity_circle(const std::string& extremity, std::int64_t repeats = 0, bool activated = false);
 
-    const Json& _get_extremity_circles() const { return _extremity_circles_dict; }
-
     // Activated trigger name -> its member `attr`, in config.json order; the triggers with all
     // their members are written to `diagnostics` on one line.
     static OrderedMap<std::string, Json> _get_attr_of_activated_extremity(const std::string& attr,

@@ -86,7 +86,7 @@ void BodyTriggerEvent::update() {
             _fire_released(gesture_type, record, true);
             _stamp(record);
         } else if (_seconds_since_stamp(record) > held_interval_seconds) {
-            _fire_held(record);
+            _fire_held();
             _stamp(record);
         }
     }
@@ -144,7 +144,7 @@ void ExerciseEvent::_fire_triggered(const std::string& gesture_type, GestureReco
     _call_trigger("triggered", {exercise_of(gesture_type), _matching_count(), _action_type, _repeats, _key_value()});
 }
 
-void ExerciseEvent::_fire_held(GestureRecord&) {
+void ExerciseEvent::_fire_held() {
     _call_trigger("held", {_matching_count(), _action_type, _key_value()});
 }
 
@@ -174,7 +174,7 @@ void ExtremityTriggerEvent::_fire_triggered(const std::string& gesture_type, Ges
     _stamp(record);
 }
 
-void ExtremityTriggerEvent::_fire_held(GestureRecord&) { _call_trigger("held", {_action_type, _key_value()}); }
+void ExtremityTriggerEvent::_fire_held() { _call_trigger("held", {_action_type, _key_value()}); }
 
 void ExtremityTriggerEvent::_fire_released(const std::string& gesture_type, GestureRecord& record, bool completed) {
     if (completed) ++record.repeats;

@@ -46,7 +46,7 @@ protected:
     void _check_state() override;
 
     virtual void _fire_triggered(const std::string& gesture_type, GestureRecord& record) = 0;
-    virtual void _fire_held(GestureRecord& record) = 0;
+    virtual void _fire_held() = 0;
     // `completed`: the gesture has ended (not the event been removed).
     virtual void _fire_released(const std::string& gesture_type, GestureRecord& record, bool completed) = 0;
 
@@ -83,7 +83,7 @@ protected:
     // action_type, repeats, key); the exercise is the gesture name up to its first "_".
     void _fire_triggered(const std::string& gesture_type, GestureRecord& record) override;
     // (matching_count, action_type, key).
-    void _fire_held(GestureRecord& record) override;
+    void _fire_held() override;
     // (matching_count, action_type, repeats, key).
     void _fire_released(const std::string& gesture_type, GestureRecord& record, bool completed) override;
 
@@ -111,7 +111,7 @@ protected:
     // fires (extremity, action_type, completed triggers, key) and stamps.
     void _fire_triggered(const std::string& gesture_type, GestureRecord& record) override;
     // (action_type, key).
-    void _fire_held(GestureRecord& record) override;
+    void _fire_held() override;
     // A completed trigger is counted first; fires (extremity, action_type, completed triggers, key).
     void _fire_released(const std::string& gesture_type, GestureRecord& record, bool completed) override;
 };
