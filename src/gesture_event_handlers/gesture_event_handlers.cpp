@@ -6,6 +6,8 @@
 #include "gesture_event_handlers/area_of_interest.hpp"
 #include "gesture_event_handlers/desktop_mouse.hpp"
 #include "gesture_event_handlers/desktop_touch.hpp"
+#include "gesture_event_handlers/exercise_actions.hpp"
+#include "gesture_event_handlers/extremity_actions.hpp"
 #include "gesture_event_handlers/in_air_keyboard.hpp"
 #include "gesture_event_handlers/keyboard.hpp"
 #include "gesture_event_handlers/monitor_tracker.hpp"
@@ -23,6 +25,8 @@ HandlerTable GestureEventHandlers::standard_handlers() {
         {"InAirKeyboard", _get_in_air_keyboard_func},
         {"AreaOfInterest", _get_aoi_func},
         {"MonitorTracker", _get_monitor_tracker_func},
+        {"ExtremityActions", _get_extremity_actions_func},
+        {"ExerciseActions", _get_exercise_actions_func},
     };
 }
 

@@ -1,6 +1,7 @@
 #include "gesture_events/gesture_events.hpp"
 
 #include "core/errors.hpp"
+#include "gesture_events/body_events.hpp"
 #include "gesture_events/click_press_events.hpp"
 #include "gesture_events/gesture_combination_event.hpp"
 #include "gesture_events/hand_activity_events.hpp"
@@ -24,7 +25,9 @@ EventClassTable GestureEvents::standard_classes() {
         {"IdleStateChangeEvent", IdleStateChangeEvent::event_class()},
         {"HandActiveEvent", HandActiveEvent::event_class()},
         {"ScrollEvent", ScrollEvent::event_class()},
+        {"ExtremityTriggerEvent", ExtremityTriggerEvent::event_class()},
         {"ZoomEvent", ZoomEvent::event_class()},
+        {"ExerciseEvent", ExerciseEvent::event_class()},
         {"GesturesActiveEvent", GesturesActiveEvent::event_class()},
     };
 }

@@ -73,15 +73,15 @@ protected:
         folder.write("config.json", R"({"events": )" + events + "}");
     }
 
-    // One gesture per name on the hand module, which is added first when the model lacks it (as
+    // One gesture per name on the fake module, which is added first when the model lacks it (as
     // after removing the last event that used it).
     void add_gestures(const std::set<std::string>& gesture_names) {
         const auto modules = model.get_module_names();
-        if (std::ranges::find(modules, std::string("hand")) == modules.end()) {
-            model.add_module("hand", std::make_shared<Module>(fake_module_kind(scene, module_options)));
+        if (std::ranges::find(modules, module_name) == modules.end()) {
+            model.add_module(module_name, std::make_shared<Module>(fake_module_kind(scene, module_options)));
         }
         for (const auto& name : gesture_names) {
-            model.add_gesture("hand", name, {{name, true}});
+            model.add_gesture(module_name, name, {{name, true}});
             known_gestures.insert(name);
         }
     }
@@ -127,6 +127,9 @@ protected:
         }
     }
 
+    // The fake module's name and kind: the hand module's by default.
+    std::string module_name = "hand";
+    FakeKindOptions module_options;
     TemporaryDataFolder folder;
     std::ostringstream diagnostics;
     Model model{diagnostics};

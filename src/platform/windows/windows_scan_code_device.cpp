@@ -45,7 +45,18 @@ void WindowsScanCodeDevice::move_cursor(PixelPoint position) {
     send_input(input);
 }
 
-bool WindowsScanCodeDevice::num_lock_on() { return GetKeyState(VK_NUMLOCK) != 0; }
+bool WindowsScanCodeDevice::num_lock_on() {
+    // GetKeyState answers from the calling thread's own input state, which a worker thread never
+    // updates; sharing the foreground thread's input state for the read gives the toggle the
+    // desktop shows.
+    const HWND foreground = GetForegroundWindow();
+    const DWORD target = foreground != nullptr ? GetWindowThreadProcessId(foreground, nullptr) : 0;
+    const DWORD self = GetCurrentThreadId();
+    const bool attached = target != 0 && target != self && AttachThreadInput(self, target, TRUE) != 0;
+    const SHORT state = GetKeyState(VK_NUMLOCK);
+    if (attached) AttachThreadInput(self, target, FALSE);
+    return (state & 1) != 0;
+}
 
 ArrowScanCodes WindowsScanCodeDevice::arrow_scan_codes() {
     return {arrow_scan_code(VK_UP), arrow_scan_code(VK_LEFT), arrow_scan_code(VK_DOWN), arrow_scan_code(VK_RIGHT)};

@@ -1,6 +1,7 @@
 #pragma once
-// Scan-code input through SendInput (KEYEVENTF_SCANCODE), clicks and absolute movements; Num Lock
-// from GetKeyState, the arrows' scan codes from MapVirtualKey.
+// Scan-code input through SendInput (KEYEVENTF_SCANCODE), clicks and absolute movements; the Num
+// Lock toggle from GetKeyState on the foreground thread's input state, so it is right from any
+// thread; the arrows' scan codes from MapVirtualKey.
 
 #include "platform/scan_code_device.hpp"
 

@@ -1,0 +1,49 @@
+#include "gesture_event_handlers/directx_actions.hpp"
+
+#include "core/errors.hpp"
+#include "platform/platform.hpp"
+
+namespace corvalo::directx_actions {
+
+Keyboard::Keyboard(ScanCodeInput& input, ActionWorker& worker) : _input(input), _worker(worker) {}
+
+void Keyboard::key_press(const std::optional<std::string>& key) {
+    _run_thread("key_press", &ScanCodeInput::key_press, key);
+}
+
+void Keyboard::key_down(const std::optional<std::string>& key) {
+    _run_thread("key_down", &ScanCodeInput::key_down, key);
+}
+
+void Keyboard::key_up(const std::optional<std::string>& key) { _run_thread("key_up", &ScanCodeInput::key_up, key); }
+
+void Keyboard::_run_thread(const std::string& action_name, KeyOperation method, const std::optional<std::string>& key) {
+    _worker.post(action_name + " of " + (key ? "\"" + *key + "\"" : std::string("no key")), [this, method, key] {
+        if (!key) throw ValueError("the event definition gives no key");
+        (_input.*method)(*key);
+    });
+}
+
+Clicker::Clicker(ScanCodeInput& input, ActionWorker& worker) : _input(input), _worker(worker) {}
+
+void Clicker::left_click() {
+    _worker.post("left_click", [this] { _click(); });
+}
+
+void Clicker::right_click() {
+    _worker.post("right_click", [this] { _click("right"); });
+}
+
+void Clicker::_click(const std::string& click) {
+    _input.click(click == "left" ? MouseButton::left : MouseButton::right);
+}
+
+ScanCodeActions::ScanCodeActions(ScanCodeDevice& device, Pointer& pointer, Sleeper& sleeper, const std::string& owner,
+                                 DiagnosticLines& diagnostics)
+    : _input(device, pointer, sleeper), _worker(owner, diagnostics), _keyboard(_input, _worker),
+      _clicker(_input, _worker) {}
+
+ScanCodeActions::ScanCodeActions(Platform& platform, const std::string& owner, DiagnosticLines& diagnostics)
+    : ScanCodeActions(platform.scan_code_device(), platform.pointer(), platform.sleeper(), owner, diagnostics) {}
+
+}  // namespace corvalo::directx_actions

@@ -1,0 +1,67 @@
+#include "gesture_event_handlers/extremity_circles.hpp"
+
+#include "core/errors.hpp"
+#include "tools/config.hpp"
+#include "tools/view.hpp"
+
+namespace corvalo {
+namespace {
+
+const std::string triggers_path = "body_gestures/extremity_triggers/";
+
+void check_coordinates(const std::string& extremity, const Json& coordinates) {
+    const bool two_whole_numbers = coordinates.is_array() && coordinates.size() == 2 &&
+                                   coordinates[0].is_number_integer() && coordinates[1].is_number_integer();
+    if (!two_whole_numbers) {
+        throw ValueError(triggers_path + extremity + "/coordinates must be two whole numbers [x, y], not " +
+                         coordinates.dump());
+    }
+}
+
+}  // namespace
+
+OrderedMap<std::string, Json> ExtremityCircles::_get_attr_of_activated_extremity(const std::string& attr,
+                                                                                 std::ostream& diagnostics) {
+    const ActivatedGestures triggers = Config::getinstance().get_editor().get_activated_gestures("extremity_triggers");
+    Json listed = Json::object();
+    OrderedMap<std::string, Json> values;
+    for (const auto& [name, trigger] : triggers) {
+        listed[name] = *trigger;
+        values.insert_or_assign(name, Config::getinstance().get_data(triggers_path + name + "/" + attr));
+    }
+    diagnostics << "Activated extremity triggers: " << listed.dump() << std::endl;
+    return values;
+}
+
+ExtremityCircles::ExtremityCircles(View& view, std::ostream& diagnostics)
+    : _view(view), _extremity_coordinates(_get_attr_of_activated_extremity("coordinates", diagnostics)) {
+    for (const auto& [name, coordinates] : _extremity_coordinates) check_coordinates(name, coordinates);
+    set_extremity_circles_dict();
+}
+
+void ExtremityCircles::set_extremity_circles_dict() {
+    _extremity_circles_dict = Json::object();
+    for (const auto& [name, coordinates] : _extremity_coordinates) {
+        _extremity_circles_dict[name] = Json::array({coordinates, false, 0});
+    }
+    _send(_extremity_circles_dict);
+}
+
+void ExtremityCircles::clear_extremity_circles() {
+    set_extremity_circles_dict();
+    _send(Json::object());
+}
+
+bool ExtremityCircles::update_extremity_circle(const std::string& extremity, std::int64_t repeats, bool activated) {
+    const auto coordinates = _extremity_coordinates.find(extremity);
+    if (coordinates == _extremity_coordinates.end()) return false;
+    _extremity_circles_dict[extremity] = Json::array({coordinates->second, activated, repeats});
+    _send(_extremity_circles_dict);
+    return true;
+}
+
+void ExtremityCircles::_send(const Json& circles) {
+    _view.update_display_element("extremity_circles_element", Json{{"extremity_circles_dict", circles}});
+}
+
+}  // namespace corvalo

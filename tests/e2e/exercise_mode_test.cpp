@@ -1,0 +1,77 @@
+// The shipped squat event on a recorded clip: every squat presses the key once, at the desktop.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/program_run.hpp"
+#include "support/temporary_data_folder.hpp"
+#include "support/xvfb_display.hpp"
+#include "tools/json_editors/json.hpp"
+// Xlib's macros last: they clash with names above.
+#include "support/x11_test_client.hpp"
+#include <X11/keysym.h>
+
+namespace corvalo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path testdata = CORVALO_TESTDATA_DIR;
+const fs::path shipped_data = testing::shipped_data_folder();
+
+Json read_json(const fs::path& path) {
+    std::ifstream file(path);
+    return Json::parse(file);
+}
+
+// The shipped data with one mode holding the shipped squat event alone: the clip's hands would
+// otherwise be read as the mode-change fist.
+void write_exercise_data_folder(const testing::TemporaryDataFolder& folder) {
+    for (const char* name : {"config.json", "events.json", "gestures.json"}) {
+        folder.write(name, read_json(shipped_data / name).dump(4));
+    }
+    folder.write("mode_controller.json", Json{{"modes", {{"exercise", Json::array({"squat_press"})}}},
+                                              {"iteration_order", {{"exercise", "exercise"}}},
+                                              {"default", "exercise"}}
+                                             .dump(4));
+    fs::create_directory_symlink(fs::absolute(shipped_data / "ml_models"), folder.folder() / "ml_models");
+}
+
+TEST(ExerciseMode, EachSquatOfTheClipPressesTheKeyOnceAndNothingElse) {
+    const fs::path clip = testdata / "video" / "body_squats_tfjs.mp4";
+    if (!fs::exists(clip)) GTEST_SKIP() << "no clip at " << clip;
+    if (!fs::exists(shipped_data / "ml_models" / "pose")) GTEST_SKIP() << "run ./setup for the pose models";
+    const std::string display = testing::use_private_display();
+    testing::TemporaryDataFolder folder;
+    write_exercise_data_folder(folder);
+
+    testing::X11TestClient desktop(display);
+    const auto result = testing::run_program("corvalo_replay", {clip.string(), folder.folder().string()});
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+
+    int space_presses = 0;
+    int space_releases = 0;
+    int other_inputs = 0;
+    bool space_down = false;
+    for (const auto& event : desktop.pending_events()) {
+        if (event.type == KeyPress || event.type == KeyRelease) {
+            if (testing::X11TestClient::plain_keysym(event) != XK_space) {
+                ++other_inputs;
+                continue;
+            }
+            space_down = event.type == KeyPress;
+            ++(space_down ? space_presses : space_releases);
+        }
+        if (event.type == ButtonPress || event.type == ButtonRelease) ++other_inputs;
+    }
+    // Three descents; the last one is still held when the clip ends.
+    EXPECT_EQ(space_presses, 3) << result.output;
+    EXPECT_EQ(space_releases, 3);
+    EXPECT_FALSE(space_down);
+    EXPECT_EQ(other_inputs, 0);
+}
+
+}  // namespace
+}  // namespace corvalo
