@@ -143,7 +143,7 @@ protected:
     std::pair<testing::ProgramResult, WheelLog> replay_wheel(const std::string& clip) {
         testing::X11TestClient desktop(display_);
         auto result = testing::run_program("corvalo_replay", {clip, folder_.folder().string()});
-        return {std::move(result), wheel_log(desktop, pending_events(desktop))};
+        return {std::move(result), wheel_log(desktop, desktop.pending_events())};
     }
 };
 

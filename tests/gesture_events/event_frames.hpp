@@ -127,15 +127,14 @@ protected:
         }
     }
 
-    // The fake module's name and kind: the hand module's by default.
+    // The fake module that add_gestures creates: its name and the options of its kind (its clock,
+    // say); the hand module's by default.
     std::string module_name = "hand";
     FakeKindOptions module_options;
     TemporaryDataFolder folder;
     std::ostringstream diagnostics;
     Model model{diagnostics};
     std::shared_ptr<FakeScene> scene = std::make_shared<FakeScene>();
-    // The options of the hand module that add_gestures creates (its clock, say).
-    FakeKindOptions module_options;
     TriggerCalls calls;
 
 private:
