@@ -4,12 +4,13 @@
 
 #include "core/errors.hpp"
 #include "hand_module/hand_module.hpp"
+#include "head_module/head_module.hpp"
 
 namespace corvalo {
 
 ModuleTable GestureLoader::standard_modules() {
-    // The body ("body") and head ("head") modules come with their kinds.
-    return ModuleTable{{"hand", module_factory<HandModule>()}};
+    // The body module ("body") comes with its kind.
+    return ModuleTable{{"hand", module_factory<HandModule>()}, {"head", module_factory<HeadModule>()}};
 }
 
 GestureLoader::GestureLoader(ModuleTable modules)
