@@ -2,7 +2,9 @@
 
 #include "core/errors.hpp"
 #include "gesture_events/click_press_events.hpp"
+#include "gesture_events/face_expression_events.hpp"
 #include "gesture_events/hand_activity_events.hpp"
+#include "gesture_events/nose_tracking_events.hpp"
 
 namespace corvalo {
 
@@ -21,6 +23,11 @@ EventClassTable GestureEvents::standard_classes() {
         {"SingleHandExclusiveClickPressEvent", SingleHandExclusiveClickPressEvent::event_class()},
         {"IdleStateChangeEvent", IdleStateChangeEvent::event_class()},
         {"HandActiveEvent", HandActiveEvent::event_class()},
+        {"SmilingEvent", SmilingEvent::event_class()},
+        {"NoseTrackingEvent", NoseTrackingEvent::event_class()},
+        {"NoseDirectionTrackingEvent", NoseDirectionTrackingEvent::event_class()},
+        {"OpenMouthEvent", OpenMouthEvent::event_class()},
+        {"RaiseEyeBrowEvent", RaiseEyeBrowEvent::event_class()},
     };
 }
 

@@ -69,15 +69,21 @@ protected:
                                         std::to_string(frames_for_switch) + "}}}");
     }
 
-    // One gesture per name on the hand module, which is added first when the model lacks it (as
-    // after removing the last event that used it).
+    // Puts the gestures on a module of that name and body parts instead of "hand" ("Left", "Right").
+    void use_module(const std::string& name, std::set<std::string> tracker_names) {
+        module_name = name;
+        module_options.tracker_names = std::move(tracker_names);
+    }
+
+    // One gesture per name on the module, which is added first when the model lacks it (as after
+    // removing the last event that used it).
     void add_gestures(const std::set<std::string>& gesture_names) {
         const auto modules = model.get_module_names();
-        if (std::ranges::find(modules, std::string("hand")) == modules.end()) {
-            model.add_module("hand", std::make_shared<Module>(fake_module_kind(scene)));
+        if (std::ranges::find(modules, module_name) == modules.end()) {
+            model.add_module(module_name, std::make_shared<Module>(fake_module_kind(scene, module_options)));
         }
         for (const auto& name : gesture_names) {
-            model.add_gesture("hand", name, {{name, true}});
+            model.add_gesture(module_name, name, {{name, true}});
             known_gestures.insert(name);
         }
     }
@@ -130,6 +136,8 @@ protected:
     TriggerCalls calls;
 
 private:
+    std::string module_name = "hand";
+    testing::FakeKindOptions module_options;
     std::set<std::string> known_gestures;
     int events_added = 0;
     cv::Mat image = cv::Mat(4, 4, CV_8UC3, cv::Scalar(0, 0, 0));
