@@ -1,15 +1,16 @@
 #include "head_module/face_shape_finder.hpp"
 
 #include <dlib/image_processing.h>
-#include <dlib/image_processing/frontal_face_detector.h>
 #include <dlib/opencv/cv_image.h>
 
 #include "core/errors.hpp"
+#include "head_module/face_detector.hpp"
 
 namespace corvalo {
 
 struct FaceShapeFinder::Models {
-    dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();
+    explicit Models(std::size_t threads) : detector(threads) {}
+    FaceDetector detector;
     dlib::shape_predictor predictor;
 };
 
@@ -35,7 +36,8 @@ dlib::shape_predictor load_predictor(const std::filesystem::path& model_path) {
 
 }  // namespace
 
-FaceShapeFinder::FaceShapeFinder(const std::filesystem::path& model_path) : models_(std::make_unique<Models>()) {
+FaceShapeFinder::FaceShapeFinder(const std::filesystem::path& model_path, std::size_t threads)
+    : models_(std::make_unique<Models>(threads)) {
     models_->predictor = load_predictor(model_path);
 }
 
@@ -44,7 +46,7 @@ FaceShapeFinder::~FaceShapeFinder() = default;
 std::optional<FaceShape> FaceShapeFinder::find_first(const cv::Mat& grey) const {
     CV_Assert(grey.type() == CV_8UC1);
     const dlib::cv_image<unsigned char> image(grey);
-    const std::vector<dlib::rectangle> faces = models_->detector(image, 0);
+    const std::vector<dlib::rectangle> faces = models_->detector(image);
     if (faces.empty()) return std::nullopt;
     const dlib::rectangle& face = faces.front();
     const dlib::full_object_detection shape = models_->predictor(image, face);

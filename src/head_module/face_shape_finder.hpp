@@ -2,6 +2,7 @@
 // FaceShapeFinder: dlib's frontal face detector and 68-point shape predictor on a grey picture.
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -20,8 +21,8 @@ struct FaceShape {
 class FaceShapeFinder {
 public:
     // Loads the shape predictor from `model_path`; fails with RuntimeError naming the file when it is
-    // missing or not a shape predictor.
-    explicit FaceShapeFinder(const std::filesystem::path& model_path);
+    // missing or not a shape predictor. The face search runs on `threads` threads.
+    FaceShapeFinder(const std::filesystem::path& model_path, std::size_t threads);
     ~FaceShapeFinder();
     FaceShapeFinder(const FaceShapeFinder&) = delete;
     FaceShapeFinder& operator=(const FaceShapeFinder&) = delete;

@@ -4,6 +4,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "inference/thread_count.hpp"
 #include "tools/config_settings.hpp"
 #include "tools/json_editors/data_folder.hpp"
 
@@ -23,7 +24,7 @@ std::string HeadLandmarkDetector::HEAD_MODEL_PATH() {
 }
 
 HeadLandmarkDetector::HeadLandmarkDetector()
-    : finder(HEAD_MODEL_PATH()),
+    : finder(HEAD_MODEL_PATH(), static_cast<std::size_t>(inference::inference_thread_count())),
       _cam_w(config_whole_number<int>("general/camera/camera_w", 1)),
       _cam_h(config_whole_number<int>("general/camera/camera_h", 1)) {}
 
