@@ -3,6 +3,7 @@
 #include <optional>
 #include <ostream>
 
+#include "app/error_report.hpp"
 #include "app/stop_request.hpp"
 #include "core/model.hpp"
 #include "mode_controller/mode_controller.hpp"
@@ -66,16 +67,10 @@ struct Run {
         camera->close();
     }
 
-    // After an error: release what the current mode holds and stop the capture thread, as far as
-    // each still works.
+    // After an error: remove the events the engine holds (releasing held buttons and keys), whichever
+    // mode they came from, and stop the capture thread, as far as each still works.
     void close_after_error(std::ostream& errors) {
-        if (mode_controller) {
-            try {
-                mode_controller->close();
-            } catch (const std::exception& error) {
-                errors << "While removing the events: " << error.what() << '\n';
-            }
-        }
+        if (model) model->remove_all_events(errors);
         if (camera) camera->close();
     }
 };
@@ -95,7 +90,7 @@ int run_corvalo(const RunSetup& setup, std::ostream& errors) {
         run.close();
         return 0;
     } catch (const std::exception& error) {
-        errors << error.what() << '\n';
+        errors << describe_error(error) << '\n';
         run.close_after_error(errors);
         return 1;
     }

@@ -144,6 +144,18 @@ void Model::switch_events(const std::set<std::string>& events_to_remove, const N
     }
 }
 
+void Model::remove_all_events(std::ostream& errors) {
+    std::vector<std::string> held;
+    for (const auto& name : std::views::keys(_events)) held.push_back(name);
+    for (const auto& name : held) {
+        try {
+            _remove_event(name);
+        } catch (const std::exception& error) {
+            errors << "While removing the event " << name << ": " << error.what() << '\n';
+        }
+    }
+}
+
 void Model::_remove_event(const std::string& event_name) {
     const auto it = _events.find(event_name);
     if (it == _events.end()) {

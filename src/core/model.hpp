@@ -45,6 +45,11 @@ public:
     // that is not held or a name to add that is; what was done before stays done.
     void switch_events(const std::set<std::string>& events_to_remove, const NamedEvents& events_to_add);
 
+    // Removes every held event, each once (force_deactivate first), going on past one whose removal
+    // fails; each failure is written to `errors`. For ending a run after an error, when the held
+    // events need not be any mode's list.
+    void remove_all_events(std::ostream& errors);
+
     // Gives the named module a gesture to look for; a gesture name already held changes nothing.
     // Fails with RuntimeError when the module is not held.
     void add_gesture(const std::string& module_name, const std::string& gesture_name, const PrimitiveSet& primitives);

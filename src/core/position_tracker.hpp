@@ -28,7 +28,7 @@ public:
     PrimitiveNames reset();
 
 private:
-    PrimitiveNames _compare_primitives(const Position* new_position) const;
+    PrimitiveNames _compare_primitives(const Position& new_position) const;
 
     std::string _name;
     std::shared_ptr<const Position> _current_position;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/errors.hpp"
+#include "tools/json_editors/event_editor.hpp"
 
 namespace corvalo {
 namespace {
@@ -43,7 +44,16 @@ void EventMapper::switch_events_in_model(Model& model, const std::set<std::strin
 }
 
 std::shared_ptr<GestureEvent> EventMapper::_build_event(const std::string& event_name) {
-    const Json& definition = require_member(_events, event_name, "the event definitions");
+    const auto definition = located_in(EventEditor::FILE_NAME, "", [&] {
+        return require_object(_events, "the event definitions").find(event_name);
+    });
+    if (definition == _events.end()) {
+        throw located(MissingKeyError(event_name).naming("event"), EventEditor::FILE_NAME);
+    }
+    return located_in(EventEditor::FILE_NAME, event_name, [&] { return _build_event_from(event_name, *definition); });
+}
+
+std::shared_ptr<GestureEvent> EventMapper::_build_event_from(const std::string& event_name, const Json& definition) {
     const Json& type = member(definition, "type");
     if (!type.is_string()) throw TypeError("the type of event " + event_name + " must be text, not " + type.dump());
 

@@ -43,7 +43,9 @@ public:
     void remove_event(const std::string& event_name);
 
 private:
+    // Errors are located in events.json at the event's name.
     std::shared_ptr<GestureEvent> _build_event(const std::string& event_name);
+    std::shared_ptr<GestureEvent> _build_event_from(const std::string& event_name, const Json& definition);
     Json& _definition_to_change(const std::string& event_name, const std::string& what);
 
     GestureEvents _event_classes;

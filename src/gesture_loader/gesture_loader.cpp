@@ -13,8 +13,25 @@ ModuleTable GestureLoader::standard_modules() {
     return ModuleTable{{"hand", module_factory<HandModule>()}, {"head", module_factory<HeadModule>()}};
 }
 
-GestureLoader::GestureLoader(ModuleTable modules)
-    : _gestures(GestureEditor().get_all_data()), _modules(std::move(modules)) {}
+namespace {
+
+constexpr const char* GESTURE_FILE = GestureEditor::FILE_NAME;
+
+GestureDefinitions read_gestures() {
+    return located_in(GESTURE_FILE, "", [] { return GestureEditor().get_all_data(); });
+}
+
+}  // namespace
+
+GestureLoader::GestureLoader(ModuleTable modules) : _gestures(read_gestures()), _modules(std::move(modules)) {}
+
+ModuleFactory GestureLoader::_module_factory(const std::string& module_name) const {
+    const auto factory = _modules.find(module_name);
+    if (factory == _modules.end()) {
+        throw located(MissingKeyError(module_name).naming("module"), GESTURE_FILE, module_name);
+    }
+    return factory->second;
+}
 
 void GestureLoader::add_gestures_to_model(Model& model, const std::set<std::string>& gesture_names) const {
     for (const auto& gesture_name : gesture_names) {
@@ -23,9 +40,10 @@ void GestureLoader::add_gestures_to_model(Model& model, const std::set<std::stri
             if (definition == definitions.end()) continue;
             const auto held = model.get_module_names();
             if (std::ranges::find(held, module_name) == held.end()) {
-                model.add_module(module_name, _modules.at(module_name)());
+                model.add_module(module_name, _module_factory(module_name)());
             }
-            model.add_gesture(module_name, gesture_name, definition->second);
+            located_in(GESTURE_FILE, module_name + "/" + gesture_name,
+                       [&] { model.add_gesture(module_name, gesture_name, definition->second); });
         }
     }
 }

@@ -41,6 +41,9 @@ public:
     void add_gestures_to_model(Model& model, const std::set<std::string>& gesture_names) const;
 
 private:
+    // MissingKeyError naming the module, located in gestures.json, when no kind has the name.
+    ModuleFactory _module_factory(const std::string& module_name) const;
+
     GestureDefinitions _gestures;
     ModuleTable _modules;
 };

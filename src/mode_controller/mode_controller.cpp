@@ -4,11 +4,21 @@
 #include <iterator>
 
 #include "core/errors.hpp"
+#include "tools/json_editors/mode_controller_editor.hpp"
 
 namespace corvalo {
 namespace {
 
-const Json& member(const Json& table, const std::string& name) { return require_member(table, name, "the mode table"); }
+constexpr const char* MODE_FILE = ModeControllerEditor::FILE_NAME;
+
+// The table's member; errors are located in the mode file at the member's name.
+template <typename Read>
+auto read_member(const Json& table, const std::string& name, Read read) {
+    return located_in(MODE_FILE, "", [&] {
+        const Json& value = require_member(table, name, "the mode table");
+        return located_in(MODE_FILE, name, [&] { return read(value); });
+    });
+}
 
 std::string text(const Json& value, const std::string& what) {
     if (!value.is_string()) throw TypeError(what + " must be text, not " + value.dump());
@@ -41,15 +51,16 @@ std::set<std::string> difference(const std::set<std::string>& a, const std::set<
 
 ModeController::ModeController(Model& model, View* view, const Json& mode_config, Json& event_definitions,
                                ClassTables tables, HandlerServices handler_services)
-    : _modes(modes_from(member(mode_config, "modes"))),
-      _iteration_order(iteration_order_from(member(mode_config, "iteration_order"))),
-      _current_mode(text(member(mode_config, "default"), "default")),
+    : _modes(read_member(mode_config, "modes", modes_from)),
+      _iteration_order(read_member(mode_config, "iteration_order", iteration_order_from)),
+      _current_mode(read_member(mode_config, "default", [](const Json& value) { return text(value, "default"); })),
       _next_mode(_current_mode),
       _model(model),
       _event_handlers([this](const std::optional<std::string>& mode) { set_next_mode(mode); }, view,
                       std::move(tables.handlers), std::move(handler_services)),
       _event_mapper(_event_handlers, event_definitions, std::move(tables.event_classes), std::move(tables.modules)) {
-    _event_mapper.switch_events_in_model(_model, {}, _events_of(_current_mode));
+    const auto& default_events = located_in(MODE_FILE, "default", [&]() -> const auto& { return _events_of(_current_mode); });
+    _event_mapper.switch_events_in_model(_model, {}, default_events);
 }
 
 void ModeController::set_next_mode(const std::optional<std::string>& mode) {
@@ -58,7 +69,7 @@ void ModeController::set_next_mode(const std::optional<std::string>& mode) {
         return;
     }
     const auto next = _iteration_order.find(_current_mode);
-    if (next == _iteration_order.end()) throw MissingKeyError(_current_mode);
+    if (next == _iteration_order.end()) throw located(MissingKeyError(_current_mode), MODE_FILE, "iteration_order");
     _next_mode = next->second;
 }
 
@@ -76,7 +87,7 @@ void ModeController::close() { _event_mapper.switch_events_in_model(_model, _eve
 
 const std::set<std::string>& ModeController::_events_of(const std::string& mode) const {
     const auto events = _modes.find(mode);
-    if (events == _modes.end()) throw MissingKeyError(mode);
+    if (events == _modes.end()) throw located(MissingKeyError(mode).naming("mode"), MODE_FILE);
     return events->second;
 }
 

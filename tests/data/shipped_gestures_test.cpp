@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include <opencv2/imgcodecs.hpp>
@@ -24,10 +26,12 @@ namespace fs = std::filesystem;
 const fs::path testdata = CORVALO_TESTDATA_DIR;
 const fs::path shipped_data = testing::shipped_data_folder();
 
+// Each hand the detector finds, by the label it gives, with the gestures a person sees it make.
+using HeldByHand = std::map<std::string, std::set<std::string>>;
+
 struct Picture {
     std::string file;
-    std::string hand;  // the label the detector gives the hand
-    std::set<std::string> held;
+    HeldByHand held;
 };
 
 void PrintTo(const Picture& picture, std::ostream* out) { *out << picture.file; }
@@ -57,25 +61,52 @@ TEST_P(ShippedHandGestures, PictureHoldsExactlyItsGestures) {
     HandLandmarkDetector detector;
     RawData raw_data;
     detector.get_raw_data(raw_data, frame);
-    ASSERT_EQ(raw_data.get_bodyparts(), std::vector<std::string>{picture.hand});
-    const HandPosition position(raw_data.get_data(picture.hand));
 
     const GestureDefinitions definitions = GestureEditor().get_all_data();
-    std::set<std::string> held;
-    for (const auto& [name, gesture] : definitions.at("hand")) {
-        if (holds(position, gesture)) held.insert(name);
+    HeldByHand held;
+    for (const auto& hand : raw_data.get_bodyparts()) {
+        const HandPosition position(raw_data.get_data(hand));
+        auto& gestures = held[hand];
+        for (const auto& [name, gesture] : definitions.at("hand")) {
+            if (holds(position, gesture)) gestures.insert(name);
+        }
     }
     EXPECT_EQ(held, picture.held);
 }
 
+const std::set<std::string> palm{"facing_camera"};
+const std::set<std::string> back{"resting"};
+const std::set<std::string> palm_fist{"fist", "facing_camera"};
+
+// Pointing, open palms, backs of hands and fists hold no click gesture (index_pinch, middle_pinch);
+// thumbs up is no fist.
 INSTANTIATE_TEST_SUITE_P(
     Pictures, ShippedHandGestures,
-    ::testing::Values(Picture{"hand_palm_open_spread_hagrid.png", "Right", {"facing_camera"}},
-                      Picture{"webcam_palm_open_with_face_1.jpg", "Left", {"facing_camera"}},
-                      Picture{"hand_pinch_ok_thumb_index_hagrid.png", "Left", {"index_pinch", "resting"}},
-                      // Fists made with the palm towards the camera.
-                      Picture{"hand_fist_hagrid.png", "Right", {"fist", "facing_camera"}},
-                      Picture{"webcam_fist_single.jpg", "Right", {"fist", "facing_camera"}}));
+    ::testing::Values(Picture{"hand_back_fingers_together_hagrid.png", {{"Left", back}}},
+                      Picture{"hand_back_v_sign_hagrid.png", {{"Left", back}}},
+                      Picture{"hand_fist_hagrid.png", {{"Right", palm_fist}}},
+                      Picture{"hand_palm_open_spread_hagrid.png", {{"Right", palm}}},
+                      // The other fingers curl near the thumb: still the index pinch alone.
+                      Picture{"hand_pinch_grip_thumb_index_hagrid.png", {{"Left", {"index_pinch", "resting"}}}},
+                      Picture{"hand_pinch_ok_thumb_index_hagrid.png", {{"Left", {"index_pinch", "resting"}}}},
+                      // The folded middle fingertip rests near the thumb: no middle pinch.
+                      Picture{"hand_point_index_up_hagrid.png", {{"Right", palm}}},
+                      Picture{"hand_thumb_up_mediapipe.jpg", {{"Right", palm}}},
+                      Picture{"hands_two_L_shapes_hagrid.png", {{"Right", palm}, {"Left", palm}}},
+                      Picture{"hands_two_backs_spread_tfjs.jpg", {{"Right", back}}},
+                      Picture{"webcam_fist_close.jpg", {{"Right", palm_fist}}},
+                      Picture{"webcam_fist_single.jpg", {{"Right", palm_fist}}},
+                      Picture{"webcam_palm_and_fist_two_hands.jpg", {{"Left", palm}, {"Right", palm_fist}}},
+                      Picture{"webcam_palm_open_with_face_1.jpg", {{"Left", palm}}},
+                      Picture{"webcam_point_index_up.jpg", {{"Right", palm}}},
+                      Picture{"webcam_two_open_palms_large.jpg", {{"Left", palm}, {"Right", palm}}}),
+    [](const auto& info) {
+        std::string name = info.param.file.substr(0, info.param.file.find('.'));
+        for (auto& c : name) {
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        }
+        return name;
+    });
 
 }  // namespace
 }  // namespace corvalo

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
 #include "core/errors.hpp"
 #include "platform/recording/recording_platform.hpp"
 #include "support/fake_event_classes.hpp"
@@ -208,6 +212,50 @@ TEST_F(ModeControllerTest, CloseRemovesTheCurrentEventsAndForgetsAPendingRequest
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(lines, (Lines{"grab#1 force_deactivate", "tap#2 force_deactivate"}));
     EXPECT_TRUE(model.get_module_names().empty());
+}
+
+// A switch that fails part-way, then the release of everything the engine still holds, as the run
+// does after an error: the held button goes up once, whichever events the failed switch left.
+TEST_F(ModeControllerTest, AfterAHalfFailedSwitchEveryHeldButtonIsReleasedOnce) {
+    struct Case {
+        const char* mode;
+        const char* why;
+    };
+    for (const auto& [mode, why] : {Case{"K", "the leaving event's release fails"},
+                                    Case{"L", "an entering event cannot be built"}}) {
+        SCOPED_TRACE(why);
+        Model engine;
+        std::ifstream shipped_config(testing::shipped_data_folder() / "config.json");
+        folder.write("config.json", std::string(std::istreambuf_iterator<char>(shipped_config), {}));
+        definitions["hold"] = Json::parse(R"({"type": "ClickPressEvent", "args": {"gesture_type": "pinch", "label": "hold"},
+            "bodypart_names_to_type": {"Left": "hand"},
+            "triggers": {"click": ["DesktopMouse", "left_press"], "release": ["DesktopMouse", "left_release"]}})");
+        // "drop" comes first in name order, so a removal that stops at the first name no longer held
+        // never reaches "hold".
+        definitions["drop"] = Json::parse(R"({"type": "ClickPressEvent", "args": {"gesture_type": "fist", "label": "drop"},
+            "bodypart_names_to_type": {"Left": "hand"}, "triggers": {"release": ["IterativeModeChange", ""]}})");
+        const Json table = Json::parse(R"({"modes": {"H": ["drop", "hold"], "K": ["hold"], "L": ["hold", "broken"]},
+            "iteration_order": {}, "default": "H"})");
+        recording::RecordingPlatform platform;
+        ModeController controller(engine, nullptr, table, definitions, tables(),
+                                  HandlerServices{[&]() -> Platform& { return platform; }});
+        hands->show("Left", {{"a", true}, {"f", true}, {"p", false}});
+        engine.process_frame(cv::Mat(2, 2, CV_8UC3));
+        ASSERT_EQ(platform.calls_of<recording::ButtonSent>().size(), 1u) << "the pinch pressed the button";
+
+        controller.set_next_mode(mode);
+        EXPECT_ANY_THROW(controller.change_mode_if_needed());
+        std::ostringstream errors;
+        engine.remove_all_events(errors);
+
+        EXPECT_EQ(platform.calls_of<recording::ButtonSent>(),
+                  (std::vector<recording::ButtonSent>{{MouseButton::left, KeyDirection::down},
+                                                      {MouseButton::left, KeyDirection::up}}));
+        std::ostringstream again;
+        engine.remove_all_events(again);
+        EXPECT_EQ(again.str(), "") << "nothing is left to remove";
+        EXPECT_EQ(platform.calls_of<recording::ButtonSent>().size(), 2u);
+    }
 }
 
 TEST_F(ModeControllerTest, BadModeTables) {

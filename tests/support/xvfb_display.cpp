@@ -108,7 +108,7 @@ bool XvfbDisplay::start_server(int number, int width, int height) {
     int ready_pipe[2];
     if (::pipe(ready_pipe) != 0) throw std::runtime_error("pipe failed");
     ::fcntl(ready_pipe[0], F_SETFD, FD_CLOEXEC);
-    const std::string display = ":" + std::to_string(number);
+    const std::string display = std::string(":").append(std::to_string(number));
     const std::string ready_fd = std::to_string(ready_pipe[1]);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     // Built before the fork: the child only makes async-signal-safe calls.

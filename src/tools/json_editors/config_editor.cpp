@@ -2,7 +2,7 @@
 
 namespace corvalo {
 
-ConfigEditor::ConfigEditor() : JSONEditor("config.json") {}
+ConfigEditor::ConfigEditor() : JSONEditor(FILE_NAME) {}
 
 template <typename Add>
 void ConfigEditor::for_each_activated(const std::string& gesture_type, Add add) {

@@ -14,6 +14,7 @@ using ActivatedGestures = OrderedMap<std::string, const Json*>;
 
 class ConfigEditor : public JSONEditor {
 public:
+    static constexpr const char* FILE_NAME = "config.json";
     ConfigEditor();
 
     // "extremity_triggers" selects the activated extremity triggers; any other text the activated

@@ -7,7 +7,8 @@ namespace corvalo {
 
 class EventEditor : public JSONEditor {
 public:
-    EventEditor() : JSONEditor("events.json", IterType::fixed_sequence) {}
+    static constexpr const char* FILE_NAME = "events.json";
+    EventEditor() : JSONEditor(FILE_NAME, IterType::fixed_sequence) {}
 };
 
 }  // namespace corvalo

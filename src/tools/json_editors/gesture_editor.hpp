@@ -14,7 +14,8 @@ using GestureDefinitions = OrderedMap<std::string, OrderedMap<std::string, Primi
 
 class GestureEditor : public JSONEditor {
 public:
-    GestureEditor() : JSONEditor("gestures.json") {}
+    static constexpr const char* FILE_NAME = "gestures.json";
+    GestureEditor() : JSONEditor(FILE_NAME) {}
 
     // Every module's gestures. Fails with TypeError naming the place where the document does not
     // have the form module -> gesture -> primitive -> boolean.

@@ -7,7 +7,8 @@ namespace corvalo {
 
 class InAirKeyboardEditor : public JSONEditor {
 public:
-    InAirKeyboardEditor() : JSONEditor("in_air_keyboard.json") {}
+    static constexpr const char* FILE_NAME = "in_air_keyboard.json";
+    InAirKeyboardEditor() : JSONEditor(FILE_NAME) {}
 };
 
 }  // namespace corvalo

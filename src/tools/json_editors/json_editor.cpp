@@ -76,7 +76,8 @@ std::vector<std::string> split_key_path(const std::string& path) {
     }
 }
 
-JSONEditor::JSONEditor(const std::string& file_name, IterType iter_type) : path(CONFIG_PATH() + file_name) {
+JSONEditor::JSONEditor(const std::string& file_name, IterType iter_type)
+    : path(CONFIG_PATH() + file_name), file_name(file_name) {
     std::error_code error;
     if (!std::filesystem::exists(path, error) || !ends_with(path, ".json")) {
         throw AssertionFailure("The data file " + path + " is missing or its name does not end with \".json\"");
@@ -129,7 +130,10 @@ Json& JSONEditor::get_data(const std::string& key_path) {
     try {
         return _traverse_json(keys).at(keys.back());
     } catch (const MissingKeyError&) {
-        throw ConfigPathError(key_path + " does not exist.");
+        throw located(ConfigPathError(key_path + " does not exist."), file_name);
+    } catch (Error& error) {
+        error.locate(file_name, key_path);
+        throw;
     }
 }
 

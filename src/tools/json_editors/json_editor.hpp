@@ -48,6 +48,8 @@ public:
     Json& _traverse_json(const std::vector<std::string>& keys, Json* current_obj = nullptr);
 
     const std::string path;
+    // The file's name within the data folder, e.g. "events.json".
+    const std::string file_name;
 
 protected:
     Json data;

@@ -10,7 +10,8 @@ namespace corvalo {
 
 class ModeControllerEditor : public JSONEditor {
 public:
-    ModeControllerEditor() : JSONEditor("mode_controller.json", IterType::set) {}
+    static constexpr const char* FILE_NAME = "mode_controller.json";
+    ModeControllerEditor() : JSONEditor(FILE_NAME, IterType::set) {}
 
     // Always refused: modes are removed by editing the file.
     [[noreturn]] void remove_object(const std::string&) {
