@@ -10,6 +10,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "camera_frame.hpp"
 #include "head_module/face_shape_finder.hpp"
 #include "head_module/head_landmark_detector.hpp"
 #include "support/temporary_data_folder.hpp"
@@ -21,13 +22,7 @@ namespace {
 
 const std::filesystem::path model = testing::shipped_data_folder() / "ml_models/head/shape_predictor_68_face_landmarks.dat";
 
-cv::Mat camera_frame() {
-    const auto picture = std::filesystem::path(CORVALO_TESTDATA_DIR) / "hands/webcam_palm_open_with_face_1.jpg";
-    cv::Mat frame = cv::imread(picture.string(), cv::IMREAD_COLOR);
-    if (frame.empty()) return cv::Mat(480, 640, CV_8UC3, cv::Scalar::all(128));
-    cv::resize(frame, frame, cv::Size(640, 480), 0, 0, cv::INTER_AREA);
-    return frame;
-}
+using corvalo::testing::camera_frame;
 
 cv::Mat equalised_grey(const cv::Mat& frame) {
     cv::Mat grey;

@@ -75,17 +75,6 @@ void add_new_point(std::vector<PixelPoint>& path, const PixelPoint& point) {
     if (path.empty() || path.back().x != point.x || path.back().y != point.y) path.push_back(point);
 }
 
-std::vector<XEvent> pending_events(testing::X11TestClient& client) {
-    std::vector<XEvent> events;
-    XSync(client.display(), False);
-    while (XPending(client.display()) > 0) {
-        XEvent event;
-        XNextEvent(client.display(), &event);
-        events.push_back(event);
-    }
-    return events;
-}
-
 class FaceCursor : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -125,7 +114,7 @@ TEST_F(FaceCursor, TheCursorFollowsTheNoseOfTheMirroredPicture) {
     const auto result = testing::run_program("corvalo_replay", {clip.string(), folder_.folder().string()});
     ASSERT_EQ(result.exit_status, 0) << result.output;
     std::vector<PixelPoint> path;
-    for (const auto& event : pending_events(desktop)) {
+    for (const auto& event : desktop.pending_events()) {
         if (event.type == MotionNotify) add_new_point(path, {event.xmotion.x_root, event.xmotion.y_root});
     }
     ASSERT_EQ(path.size(), expected.size()) << result.output;
@@ -172,7 +161,7 @@ TEST_F(FaceCursor, AHeldOpenMouthClicksOnceAtTheCountAndShortOnesAddUp) {
     ASSERT_EQ(result.exit_status, 0) << result.output;
     int presses = 0;
     int releases = 0;
-    for (const auto& event : pending_events(desktop)) {
+    for (const auto& event : desktop.pending_events()) {
         if (event.type == ButtonPress) ++presses;
         if (event.type == ButtonRelease) ++releases;
     }

@@ -122,17 +122,6 @@ PointerLog pointer_log(const std::vector<XEvent>& events) {
     return log;
 }
 
-std::vector<XEvent> pending_events(testing::X11TestClient& client) {
-    std::vector<XEvent> events;
-    XSync(client.display(), False);
-    while (XPending(client.display()) > 0) {
-        XEvent event;
-        XNextEvent(client.display(), &event);
-        events.push_back(event);
-    }
-    return events;
-}
-
 class HandCursor : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -161,7 +150,7 @@ TEST_F(HandCursor, PalmMovesTheCursorAndEachPinchClicksOnce) {
     testing::X11TestClient desktop(display_);
     const auto result = testing::run_program("corvalo_replay", {clip, folder_.folder().string()});
     ASSERT_EQ(result.exit_status, 0) << result.output;
-    const PointerLog log = pointer_log(pending_events(desktop));
+    const PointerLog log = pointer_log(desktop.pending_events());
 
     // The written frames move the hand to the right; the program sees them mirrored, so the palm
     // goes left across the picture, and the cursor goes left across the screen at one height.
@@ -210,7 +199,7 @@ TEST_P(HandCursorEnding, EndsTheRunAndReleasesTheHeldButton) {
     GetParam().end(replay);
     const auto result = replay.wait();
     EXPECT_EQ(result.exit_status, 0) << result.output;
-    const PointerLog log = pointer_log(pending_events(desktop));
+    const PointerLog log = pointer_log(desktop.pending_events());
     EXPECT_EQ(log.left_releases, 1) << "the pinch was still held when the run ended";
     EXPECT_EQ(log.moves_after_first_release, 0u) << "the run ended with the release, not at the end of the video";
     EXPECT_EQ(testing::find_window("corvalo"), 0ul) << "the window is gone";
