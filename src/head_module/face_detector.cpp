@@ -1,6 +1,7 @@
 #include "head_module/face_detector.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 #include <pthreadpool.h>
 
@@ -40,10 +41,27 @@ std::size_t level_count(const Scanner& scanner, const dlib::rectangle& picture) 
     return levels;
 }
 
+// Runs task(0) .. task(count - 1) on the pool and returns when all have ended. pthreadpool's own
+// barrier orders the tasks with the caller; the two atomics show that order to tools that do not
+// see inside pthreadpool.
 template <typename Task>
 void run_parallel(pthreadpool_t pool, std::size_t count, Task& task) {
+    struct Handover {
+        Task* task;
+        std::atomic<bool> started{false};
+        std::atomic<std::size_t> ended{0};
+    } handover{&task};
+    handover.started.store(true, std::memory_order_release);
     pthreadpool_parallelize_1d(
-        pool, [](void* context, std::size_t i) { (*static_cast<Task*>(context))(i); }, &task, count, 0);
+        pool,
+        [](void* context, std::size_t i) {
+            auto& h = *static_cast<Handover*>(context);
+            static_cast<void>(h.started.load(std::memory_order_acquire));
+            (*h.task)(i);
+            h.ended.fetch_add(1, std::memory_order_release);
+        },
+        &handover, count, 0);
+    static_cast<void>(handover.ended.load(std::memory_order_acquire));
 }
 
 }  // namespace
