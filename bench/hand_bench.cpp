@@ -7,6 +7,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "camera_frame.hpp"
 #include "hand_module/tracking/hand_roi.hpp"
 #include "hand_module/tracking/hand_tracker.hpp"
 #include "hand_module/tracking/image_to_tensor.hpp"
@@ -17,13 +18,7 @@ namespace {
 
 const std::filesystem::path model_folder = testing::shipped_data_folder() / "ml_models/hand";
 
-cv::Mat camera_frame() {
-    const auto picture = std::filesystem::path(CORVALO_TESTDATA_DIR) / "hands/webcam_palm_open_with_face_1.jpg";
-    cv::Mat frame = cv::imread(picture.string(), cv::IMREAD_COLOR);
-    if (frame.empty()) return cv::Mat(480, 640, CV_8UC3, cv::Scalar::all(128));
-    cv::resize(frame, frame, cv::Size(640, 480), 0, 0, cv::INTER_AREA);
-    return frame;
-}
+using corvalo::testing::camera_frame;
 
 int threads(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 

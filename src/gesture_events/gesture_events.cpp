@@ -3,9 +3,11 @@
 #include "core/errors.hpp"
 #include "gesture_events/body_events.hpp"
 #include "gesture_events/click_press_events.hpp"
+#include "gesture_events/face_expression_events.hpp"
 #include "gesture_events/gesture_combination_event.hpp"
 #include "gesture_events/hand_activity_events.hpp"
 #include "gesture_events/keyboard_events.hpp"
+#include "gesture_events/nose_tracking_events.hpp"
 #include "gesture_events/palm_height_change_event.hpp"
 #include "gesture_events/scroll_zoom_events.hpp"
 
@@ -28,6 +30,11 @@ EventClassTable GestureEvents::standard_classes() {
         {"ExtremityTriggerEvent", ExtremityTriggerEvent::event_class()},
         {"ZoomEvent", ZoomEvent::event_class()},
         {"ExerciseEvent", ExerciseEvent::event_class()},
+        {"SmilingEvent", SmilingEvent::event_class()},
+        {"NoseTrackingEvent", NoseTrackingEvent::event_class()},
+        {"NoseDirectionTrackingEvent", NoseDirectionTrackingEvent::event_class()},
+        {"OpenMouthEvent", OpenMouthEvent::event_class()},
+        {"RaiseEyeBrowEvent", RaiseEyeBrowEvent::event_class()},
         {"GesturesActiveEvent", GesturesActiveEvent::event_class()},
     };
 }

@@ -5,12 +5,14 @@
 #include "body_module/body_module.hpp"
 #include "core/errors.hpp"
 #include "hand_module/hand_module.hpp"
+#include "head_module/head_module.hpp"
 
 namespace corvalo {
 
 ModuleTable GestureLoader::standard_modules() {
-    // The head ("head") module comes with its kind.
-    return ModuleTable{{"hand", module_factory<HandModule>()}, {"body", module_factory<BodyModule>()}};
+    return ModuleTable{{"hand", module_factory<HandModule>()},
+                       {"head", module_factory<HeadModule>()},
+                       {"body", module_factory<BodyModule>()}};
 }
 
 namespace {

@@ -73,8 +73,14 @@ protected:
         folder.write("config.json", R"({"events": )" + events + "}");
     }
 
-    // One gesture per name on the fake module, which is added first when the model lacks it (as
-    // after removing the last event that used it).
+    // Puts the gestures on a module of that name and body parts instead of "hand" ("Left", "Right").
+    void use_module(const std::string& name, std::set<std::string> tracker_names) {
+        module_name = name;
+        module_options.tracker_names = std::move(tracker_names);
+    }
+
+    // One gesture per name on the module, which is added first when the model lacks it (as after
+    // removing the last event that used it).
     void add_gestures(const std::set<std::string>& gesture_names) {
         const auto modules = model.get_module_names();
         if (std::ranges::find(modules, module_name) == modules.end()) {
@@ -138,6 +144,8 @@ protected:
     TriggerCalls calls;
 
 private:
+    std::string module_name = "hand";
+    testing::FakeKindOptions module_options;
     std::set<std::string> known_gestures;
     int events_added = 0;
     cv::Mat image = cv::Mat(4, 4, CV_8UC3, cv::Scalar(0, 0, 0));

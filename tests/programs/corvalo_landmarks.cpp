@@ -1,4 +1,4 @@
-// corvalo_landmarks hand|body IMAGE...: prints, one JSON object a line, the landmarks that the
+// corvalo_landmarks hand|head|body IMAGE...: prints, one JSON object a line, the landmarks that the
 // module's detector stores for each picture taken as a camera frame (not mirrored again), with a
 // fresh detector (no tracking state) for every picture; the primitive states its position class
 // computes with the data folder's config.json, and the module's gestures of gestures.json that hold.
@@ -22,6 +22,8 @@
 #include "core/raw_data.hpp"
 #include "hand_module/hand_landmark_detector.hpp"
 #include "hand_module/hand_module.hpp"
+#include "head_module/head_landmark_detector.hpp"
+#include "head_module/head_module.hpp"
 #include "tools/json_editors/gesture_editor.hpp"
 
 namespace {
@@ -39,6 +41,7 @@ struct Kind {
 const std::map<std::string, Kind>& kinds() {
     static const std::map<std::string, Kind> table = {
         {"hand", {[] { return std::make_unique<corvalo::HandLandmarkDetector>(); }, corvalo::HandModule::kind}},
+        {"head", {[] { return std::make_unique<corvalo::HeadLandmarkDetector>(); }, corvalo::HeadModule::kind}},
         {"body",
          {[] { return std::make_unique<corvalo::BodyLandmarkDetector>(); }, corvalo::BodyModule::kind,
           [] { corvalo::BodyPosition::load_class_data(std::cerr); }}},

@@ -42,6 +42,18 @@ public:
     // The pointer's position as the server reports it.
     PixelPoint pointer_position() const { return x11::root_pointer_position(display_); }
 
+    // Every event the server has sent so far and the client has not taken yet.
+    std::vector<XEvent> pending_events() {
+        std::vector<XEvent> events;
+        XSync(display_, False);
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            events.push_back(event);
+        }
+        return events;
+    }
+
     // Every event received up to and including the first that `last` accepts (keyboard map
     // changes are taken in on the way). Throws when it does not come within five seconds.
     std::vector<XEvent> events_until(const std::function<bool(const XEvent&)>& last) {

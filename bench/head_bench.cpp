@@ -1,0 +1,67 @@
+// Speed of one head frame (scale, grey, equalise, detect, fit) on a 640 x 480 camera frame with one
+// face: dlib's own detector on one thread beside this module's detector on 1 and 4 threads. Real time
+// is the frame's latency; CPU time is the whole process's, all threads together.
+#include <filesystem>
+
+#include <benchmark/benchmark.h>
+#include <dlib/image_processing.h>
+#include <dlib/image_processing/frontal_face_detector.h>
+#include <dlib/opencv/cv_image.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "camera_frame.hpp"
+#include "head_module/face_shape_finder.hpp"
+#include "head_module/head_landmark_detector.hpp"
+#include "support/temporary_data_folder.hpp"
+#include "tools/config.hpp"
+#include "tools/json_editors/data_folder.hpp"
+
+namespace corvalo {
+namespace {
+
+const std::filesystem::path model = testing::shipped_data_folder() / "ml_models/head/shape_predictor_68_face_landmarks.dat";
+
+using corvalo::testing::camera_frame;
+
+cv::Mat equalised_grey(const cv::Mat& frame) {
+    cv::Mat grey;
+    cv::cvtColor(frame, grey, cv::COLOR_BGR2GRAY);
+    cv::Mat equalised;
+    cv::createCLAHE(2.0, cv::Size(8, 8))->apply(grey, equalised);
+    return equalised;
+}
+
+// dlib's detector and shape predictor as they come, on one thread.
+void BM_HeadFramePlainDlib(benchmark::State& state) {
+    dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();
+    dlib::shape_predictor predictor;
+    dlib::deserialize(model.string()) >> predictor;
+    const cv::Mat frame = camera_frame();
+    for (auto _ : state) {
+        const cv::Mat grey = equalised_grey(frame);
+        const dlib::cv_image<unsigned char> image(grey);
+        const auto faces = detector(image);
+        if (faces.empty()) return state.SkipWithError("no face in the benchmark frame");
+        benchmark::DoNotOptimize(predictor(image, faces.front()));
+    }
+}
+
+void BM_HeadFrame(benchmark::State& state) {
+    use_data_folder(testing::shipped_data_folder());
+    Config::_reset();
+    const HeadLandmarkDetector detector;
+    const FaceShapeFinder finder(model, static_cast<std::size_t>(state.range(0)));
+    const cv::Mat frame = camera_frame();
+    for (auto _ : state) {
+        const auto face = finder.find_first(detector._process_frame(frame));
+        if (!face) return state.SkipWithError("no face in the benchmark frame");
+        benchmark::DoNotOptimize(face->points);
+    }
+}
+
+BENCHMARK(BM_HeadFramePlainDlib)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadFrame)->ArgName("threads")->Arg(1)->Arg(4)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace corvalo
