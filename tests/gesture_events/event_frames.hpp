@@ -144,8 +144,6 @@ protected:
     TriggerCalls calls;
 
 private:
-    std::string module_name = "hand";
-    testing::FakeKindOptions module_options;
     std::set<std::string> known_gestures;
     int events_added = 0;
     cv::Mat image = cv::Mat(4, 4, CV_8UC3, cv::Scalar(0, 0, 0));

@@ -24,6 +24,7 @@
 #include "hand_module/hand_module.hpp"
 #include "head_module/head_landmark_detector.hpp"
 #include "head_module/head_module.hpp"
+#include "head_module/head_position.hpp"
 #include "tools/json_editors/gesture_editor.hpp"
 
 namespace {
@@ -36,12 +37,21 @@ struct Kind {
     std::function<corvalo::ModuleKind()> module_kind;
     // Brings up the class-wide data the positions need, afresh for each picture.
     std::function<void()> prepare = [] {};
+    // The primitives to compute: none asks for all where the position class computes all for none.
+    std::function<corvalo::UsedPrimitives()> every_primitive = [] { return std::nullopt; };
 };
+
+corvalo::UsedPrimitives every_head_primitive() {
+    const auto& names = corvalo::HeadPosition::primitive_names();
+    return corvalo::PrimitiveNames(names.begin(), names.end());
+}
 
 const std::map<std::string, Kind>& kinds() {
     static const std::map<std::string, Kind> table = {
         {"hand", {[] { return std::make_unique<corvalo::HandLandmarkDetector>(); }, corvalo::HandModule::kind}},
-        {"head", {[] { return std::make_unique<corvalo::HeadLandmarkDetector>(); }, corvalo::HeadModule::kind}},
+        {"head",
+         {[] { return std::make_unique<corvalo::HeadLandmarkDetector>(); }, corvalo::HeadModule::kind, [] {},
+          every_head_primitive}},
         {"body",
          {[] { return std::make_unique<corvalo::BodyLandmarkDetector>(); }, corvalo::BodyModule::kind,
           [] { corvalo::BodyPosition::load_class_data(std::cerr); }}},
@@ -68,12 +78,12 @@ struct Recognition {
 };
 
 Recognition recognise(const std::string& module_name, const corvalo::ModuleKind& kind,
-                      const corvalo::RawData& raw_data) {
+                      const corvalo::UsedPrimitives& used, const corvalo::RawData& raw_data) {
     std::map<std::string, std::shared_ptr<const corvalo::Position>> positions;
     Recognition recognition;
     for (const std::string& part : raw_data.get_bodyparts()) {
         if (!kind.tracker_names.contains(part)) continue;
-        const auto position = kind.position_class(raw_data.get_data(part), std::nullopt);
+        const auto position = kind.position_class(raw_data.get_data(part), used);
         Json states = Json::object();
         for (const std::string& name : position->get_primitives_names()) states[name] = state_json(position->get_primitive(name));
         recognition.primitives[part] = std::move(states);
@@ -117,7 +127,7 @@ int main(int argc, char** argv) {
             kind->second.prepare();
             corvalo::RawData raw_data;
             kind->second.detector()->get_raw_data(raw_data, frame);
-            const Recognition recognition = recognise(kind->first, kind->second.module_kind(), raw_data);
+            const Recognition recognition = recognise(kind->first, kind->second.module_kind(), kind->second.every_primitive(), raw_data);
             const Json line = {{"image", path},
                                {"width", frame.cols},
                                {"height", frame.rows},

@@ -87,17 +87,6 @@ public:
         events_until(wanted, may_still_come);
     }
 
-    // Every event the server has sent so far.
-    std::vector<XEvent> pending_events() {
-        std::vector<XEvent> events;
-        XSync(display_, False);
-        while (XPending(display_) > 0) {
-            XEvent event;
-            XNextEvent(display_, &event);
-            events.push_back(event);
-        }
-        return events;
-    }
 
     // The keysym an event's key types at the level of the event's modifiers, or at level 0.
     static KeySym typed_keysym(XEvent event) {
