@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "support/program_run.hpp"
 #include "support/temporary_data_folder.hpp"
@@ -21,16 +20,11 @@ namespace fs = std::filesystem;
 const fs::path testdata = CORVALO_TESTDATA_DIR;
 const fs::path shipped_data = testing::shipped_data_folder();
 
-Json read_json(const fs::path& path) {
-    std::ifstream file(path);
-    return Json::parse(file);
-}
-
 // The shipped data with one mode holding the shipped squat event alone: the clip's hands would
 // otherwise be read as the mode-change fist.
 void write_exercise_data_folder(const testing::TemporaryDataFolder& folder) {
     for (const char* name : {"config.json", "events.json", "gestures.json"}) {
-        folder.write(name, read_json(shipped_data / name).dump(4));
+        folder.write(name, testing::read_shipped(name).dump(4));
     }
     folder.write("mode_controller.json", Json{{"modes", {{"exercise", Json::array({"squat_press"})}}},
                                               {"iteration_order", {{"exercise", "exercise"}}},

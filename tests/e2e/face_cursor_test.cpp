@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
@@ -30,18 +29,13 @@ namespace fs = std::filesystem;
 const fs::path testdata = CORVALO_TESTDATA_DIR;
 const fs::path shipped_data = testing::shipped_data_folder();
 
-Json read_json(const fs::path& path) {
-    std::ifstream file(path);
-    return Json::parse(file);
-}
-
 // A data folder with the shipped settings, gestures and models, smoothing off, and one mode holding
 // the given face event.
 void write_data_folder(const testing::TemporaryDataFolder& folder, const std::string& type, const Json& triggers) {
-    Json config = read_json(shipped_data / "config.json");
+    Json config = testing::read_shipped("config.json");
     config["handlers"]["mouse"]["smoothing"] = 1;
     folder.write("config.json", config.dump(4));
-    folder.write("gestures.json", read_json(shipped_data / "gestures.json").dump(4));
+    folder.write("gestures.json", testing::read_shipped("gestures.json").dump(4));
     const Json event = {{"type", type}, {"args", Json::object()}, {"bodypart_names_to_type", {{"head", "head"}}},
                         {"triggers", triggers}};
     folder.write("events.json", Json{{"face", event}}.dump(4));

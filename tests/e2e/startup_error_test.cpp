@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 
 #include <opencv2/videoio.hpp>
@@ -18,11 +17,6 @@ namespace corvalo {
 namespace {
 
 namespace fs = std::filesystem;
-
-Json read_json(const fs::path& path) {
-    std::ifstream file(path);
-    return Json::parse(file);
-}
 
 struct BrokenData {
     const char* name;
@@ -45,7 +39,7 @@ TEST_P(StartupError, NamesWhatIsMissingAndWhere) {
     const fs::path shipped = testing::shipped_data_folder();
     for (const char* name : {"config.json", "events.json", "gestures.json", "mode_controller.json", "in_air_keyboard.json"}) {
         if (name == std::string(broken.file) && !broken.change) continue;
-        Json document = read_json(shipped / name);
+        Json document = testing::read_shipped(name);
         if (name == std::string(broken.file)) broken.change(document);
         folder.write(name, document.dump(4));
     }

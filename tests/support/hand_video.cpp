@@ -1,6 +1,5 @@
 #include "support/hand_video.hpp"
 
-#include <fstream>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -63,11 +62,6 @@ void HandVideo::add_frame(const cv::Mat& hand, int left, int top) {
     cv::Mat frame = empty_frame();
     hand.copyTo(frame(cv::Rect(left, top, hand.cols, hand.rows)));
     writer_.write(frame);
-}
-
-Json read_shipped(const std::string& name) {
-    std::ifstream file(shipped_data_folder() / name);
-    return Json::parse(file);
 }
 
 void write_clip_data_folder(const TemporaryDataFolder& folder, const Json& config, const Json& gestures,

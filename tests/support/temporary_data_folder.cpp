@@ -54,4 +54,9 @@ std::filesystem::path fixture_path(const std::string& relative) {
 
 std::filesystem::path shipped_data_folder() { return std::filesystem::path(CORVALO_BINARY_DIR) / "data"; }
 
+Json read_shipped(const std::string& name) {
+    std::ifstream file(shipped_data_folder() / name);
+    return Json::parse(file);
+}
+
 }  // namespace corvalo::testing

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tools/json_editors/json.hpp"
+
 namespace corvalo::testing {
 
 class TemporaryDataFolder {
@@ -31,5 +33,8 @@ std::filesystem::path fixture_path(const std::string& relative);
 
 // The data folder beside the built programs: the shipped data files and the installed models.
 std::filesystem::path shipped_data_folder();
+
+// A shipped data file.
+Json read_shipped(const std::string& name);
 
 }  // namespace corvalo::testing
