@@ -4,7 +4,6 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "inference/thread_count.hpp"
 #include "tools/config_settings.hpp"
 #include "tools/json_editors/data_folder.hpp"
 
@@ -23,8 +22,12 @@ std::string HeadLandmarkDetector::HEAD_MODEL_PATH() {
         .string();
 }
 
+// The face search on four threads halves a head frame's latency for twice its processor time, so the
+// module searches on one; a frame pass with the hand module beside it still fits a camera frame.
+constexpr std::size_t FACE_SEARCH_THREADS = 1;
+
 HeadLandmarkDetector::HeadLandmarkDetector()
-    : finder(HEAD_MODEL_PATH(), static_cast<std::size_t>(inference::inference_thread_count())),
+    : finder(HEAD_MODEL_PATH(), FACE_SEARCH_THREADS),
       _cam_w(config_whole_number<int>("general/camera/camera_w", 1)),
       _cam_h(config_whole_number<int>("general/camera/camera_h", 1)) {}
 
