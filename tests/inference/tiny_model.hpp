@@ -79,7 +79,7 @@ public:
         std::vector<TableOffset> tensors;
         for (std::size_t i = 0; i < tensors_.size(); ++i) {
             const auto shape = fbb.CreateVector(tensors_[i].shape);
-            const auto name = fbb.CreateString("t" + std::to_string(i));
+            const auto name = fbb.CreateString(std::string("t").append(std::to_string(i)));
             const auto start = fbb.StartTable();
             fbb.AddOffset(field(0), shape);
             fbb.AddElement<std::int8_t>(field(1), static_cast<std::int8_t>(tensors_[i].type), 0);
