@@ -20,26 +20,15 @@ namespace fs = std::filesystem;
 const fs::path testdata = CORVALO_TESTDATA_DIR;
 const fs::path shipped_data = testing::shipped_data_folder();
 
-// The shipped data with one mode holding the shipped squat event alone: the clip's hands would
-// otherwise be read as the mode-change fist.
-void write_exercise_data_folder(const testing::TemporaryDataFolder& folder) {
-    for (const char* name : {"config.json", "events.json", "gestures.json"}) {
-        folder.write(name, testing::read_shipped(name).dump(4));
-    }
-    folder.write("mode_controller.json", Json{{"modes", {{"exercise", Json::array({"squat_press"})}}},
-                                              {"iteration_order", {{"exercise", "exercise"}}},
-                                              {"default", "exercise"}}
-                                             .dump(4));
-    fs::create_directory_symlink(fs::absolute(shipped_data / "ml_models"), folder.folder() / "ml_models");
-}
-
 TEST(ExerciseMode, EachSquatOfTheClipPressesTheKeyOnceAndNothingElse) {
     const fs::path clip = testdata / "video" / "body_squats_tfjs.mp4";
     if (!fs::exists(clip)) GTEST_SKIP() << "no clip at " << clip;
     if (!fs::exists(shipped_data / "ml_models" / "pose")) GTEST_SKIP() << "run ./setup for the pose models";
     const std::string display = testing::use_private_display();
     testing::TemporaryDataFolder folder;
-    write_exercise_data_folder(folder);
+    // The squat event alone: the clip's hands would otherwise be read as the mode-change fist.
+    testing::write_clip_data_folder(folder, testing::read_shipped("config.json"), testing::read_shipped("gestures.json"),
+                                    {{"squat_press", testing::read_shipped("events.json").at("squat_press")}});
 
     testing::X11TestClient desktop(display);
     const auto result = testing::run_program("corvalo_replay", {clip.string(), folder.folder().string()});

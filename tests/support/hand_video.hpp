@@ -56,8 +56,4 @@ private:
     cv::Mat pinch_;
 };
 
-// A data folder for corvalo_replay: these files, the shipped models, and one mode holding the events.
-void write_clip_data_folder(const TemporaryDataFolder& folder, const Json& config, const Json& gestures,
-                            const Json& events);
-
 }  // namespace corvalo::testing

@@ -59,4 +59,17 @@ Json read_shipped(const std::string& name) {
     return Json::parse(file);
 }
 
+void write_clip_data_folder(const TemporaryDataFolder& folder, const Json& config, const Json& gestures,
+                            const Json& events) {
+    folder.write("config.json", config.dump(4));
+    folder.write("gestures.json", gestures.dump(4));
+    Json mode = Json::array();
+    for (const auto& [name, definition] : events.items()) mode.push_back(name);
+    folder.write("events.json", events.dump(4));
+    folder.write("mode_controller.json",
+                 Json{{"modes", {{"test", mode}}}, {"iteration_order", {{"test", "test"}}}, {"default", "test"}}.dump(4));
+    std::filesystem::create_directory_symlink(std::filesystem::absolute(shipped_data_folder() / "ml_models"),
+                                              folder.folder() / "ml_models");
+}
+
 }  // namespace corvalo::testing

@@ -37,4 +37,8 @@ std::filesystem::path shipped_data_folder();
 // A shipped data file.
 Json read_shipped(const std::string& name);
 
+// A data folder for corvalo_replay: these files, the shipped models, and one mode holding the events.
+void write_clip_data_folder(const TemporaryDataFolder& folder, const Json& config, const Json& gestures,
+                            const Json& events);
+
 }  // namespace corvalo::testing
