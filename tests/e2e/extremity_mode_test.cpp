@@ -76,11 +76,12 @@ TEST(ExtremityMode, EachWristEntryOfTheClipClicksOrHoldsTheKeyOnce) {
             ++(w_down ? w_presses : w_releases);
         }
     }
-    // Both arms go up once and come down again: one click, one hold of the key.
+    // Both arms go up once and come down again: one click, and the key held while the wrist stays in
+    // its box. The hold repeats by the clock, so a slower run sees it more often, each time let up.
     EXPECT_EQ(left_presses, 1) << result.output;
     EXPECT_EQ(left_releases, 1);
-    EXPECT_EQ(w_presses, 1);
-    EXPECT_EQ(w_releases, 1);
+    EXPECT_GE(w_presses, 1);
+    EXPECT_EQ(w_releases, w_presses);
     EXPECT_FALSE(left_down);
     EXPECT_FALSE(w_down);
     EXPECT_EQ(other_inputs, 0);
