@@ -46,4 +46,17 @@ ScanCodeActions::ScanCodeActions(ScanCodeDevice& device, Pointer& pointer, Sleep
 ScanCodeActions::ScanCodeActions(Platform& platform, const std::string& owner, DiagnosticLines& diagnostics)
     : ScanCodeActions(platform.scan_code_device(), platform.pointer(), platform.sleeper(), owner, diagnostics) {}
 
+bool ScanCodeActions::one_shot_action(const std::string& action_type, const std::optional<std::string>& key) {
+    if (action_type == "key_press") {
+        _keyboard.key_press(key);
+    } else if (action_type == "left_click") {
+        _clicker.left_click();
+    } else if (action_type == "right_click") {
+        _clicker.right_click();
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace corvalo::directx_actions

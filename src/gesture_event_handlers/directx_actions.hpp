@@ -63,6 +63,10 @@ public:
     Keyboard& keyboard() { return _keyboard; }
     Clicker& clicker() { return _clicker; }
 
+    // Queues the action when it is one whole action ("key_press", "left_click", "right_click") and
+    // says whether it was; "key_down" and other names are left to the caller.
+    bool one_shot_action(const std::string& action_type, const std::optional<std::string>& key);
+
 private:
     ScanCodeInput _input;
     ActionWorker _worker;  // after the input it uses, so it is joined first

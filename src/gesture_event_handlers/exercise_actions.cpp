@@ -11,22 +11,13 @@ ExerciseActions::ExerciseActions(View& view, std::vector<std::string> exercises,
     : _diagnostics(diagnostics),
       _exercise_display(view, std::move(exercises)),
       _actions(platform, "ExerciseActions", _diagnostics),
-      _keyboard(_actions.keyboard()),
-      _clicker(_actions.clicker()) {}
+      _keyboard(_actions.keyboard()) {}
 
 void ExerciseActions::trigger_action(const std::string& exercise, bool matching_count, const std::string& action_type,
                                      std::int64_t repeats, const std::optional<std::string>& key) {
     _diagnostics.write("TRIGGERED");
-    if (matching_count) {
-        if (action_type == "key_press") {
-            _keyboard.key_press(key);
-        } else if (action_type == "left_click") {
-            _clicker.left_click();
-        } else if (action_type == "right_click") {
-            _clicker.right_click();
-        } else if (action_type == "key_down") {
-            _keyboard.key_down(key);
-        }
+    if (matching_count && !_actions.one_shot_action(action_type, key) && action_type == "key_down") {
+        _keyboard.key_down(key);
     }
     _exercise_display.update_exercise_repeats(exercise, repeats);
 }

@@ -45,7 +45,6 @@ private:
     ExerciseDisplay _exercise_display;
     directx_actions::ScanCodeActions _actions;
     directx_actions::Keyboard& _keyboard;
-    directx_actions::Clicker& _clicker;
     bool _exercises_displaying = true;
 };
 

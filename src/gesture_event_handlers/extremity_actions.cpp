@@ -10,8 +10,7 @@ ExtremityActions::ExtremityActions(View& view, Platform& platform, std::ostream&
     : _diagnostics(diagnostics),
       _extremity_circles(view, diagnostics),  // written before the worker starts
       _actions(platform, "ExtremityActions", _diagnostics),
-      _keyboard(_actions.keyboard()),
-      _clicker(_actions.clicker()) {}
+      _keyboard(_actions.keyboard()) {}
 
 void ExtremityActions::trigger_action(const std::string& extremity, const std::string& action_type,
                                       std::int64_t repeats, const std::optional<std::string>& key) {
@@ -26,15 +25,7 @@ void ExtremityActions::held_action(const std::string& action_type, const std::op
 void ExtremityActions::release_action(const std::string& extremity, const std::string& action_type,
                                       std::int64_t repeats, const std::optional<std::string>& key) {
     _update_circle(extremity, repeats, false);
-    if (action_type == "key_press") {
-        _keyboard.key_press(key);
-    } else if (action_type == "left_click") {
-        _clicker.left_click();
-    } else if (action_type == "right_click") {
-        _clicker.right_click();
-    } else if (action_type == "key_down") {
-        _keyboard.key_up(key);
-    }
+    if (!_actions.one_shot_action(action_type, key) && action_type == "key_down") _keyboard.key_up(key);
 }
 
 void ExtremityActions::clear_extremity_circles() {

@@ -47,7 +47,6 @@ private:
     ExtremityCircles _extremity_circles;
     directx_actions::ScanCodeActions _actions;
     directx_actions::Keyboard& _keyboard;
-    directx_actions::Clicker& _clicker;
     bool _circles_displaying = true;
 };
 
