@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "support/temporary_data_folder.hpp"
@@ -36,6 +37,16 @@ bool has_kind(const Json& value, Kind kind) {
         case Kind::text_array: return all([](const Json& e) { return e.is_string(); });
     }
     return false;
+}
+
+// The key paths of the members that hold no object.
+std::vector<std::string> leaf_paths(const Json& value, const std::string& path) {
+    if (!value.is_object() || value.empty()) return {path};
+    std::vector<std::string> paths;
+    for (const auto& [key, member] : value.items()) {
+        for (auto& leaf : leaf_paths(member, path.empty() ? key : path + "/" + key)) paths.push_back(std::move(leaf));
+    }
+    return paths;
 }
 
 class ShippedDataFolder : public ::testing::Test {
@@ -74,7 +85,6 @@ TEST_F(ShippedDataFolder, ConfigHoldsEveryKeyPathTheProgramReads) {
         {"handlers/mouse/smoothing", Kind::integer},
         {"handlers/zoom/smoothing", Kind::integer},
         {"handlers/finger/radius", Kind::integer},
-        {"handlers/mouse/sensitivity", Kind::number},
         {"events/click_press/frames_for_press", Kind::integer},
         {"events/idle_state_change/frames_for_switch", Kind::integer},
         {"events/keyboard/gestures", Kind::text_array},
@@ -99,6 +109,13 @@ TEST_F(ShippedDataFolder, ConfigHoldsEveryKeyPathTheProgramReads) {
     for (const auto& [path, kind] : table) {
         EXPECT_TRUE(has_kind(config.get_data(path), kind)) << path;
     }
+    // The converse: no setting lies outside what the program reads.
+    const auto read = [&](const std::string& path) {
+        return std::ranges::any_of(table, [&](const auto& entry) {
+            return path == entry.first || path.starts_with(entry.first + "/");
+        });
+    };
+    for (const auto& path : leaf_paths(config.get_editor().get_all_data(), "")) EXPECT_TRUE(read(path)) << path << " is read by nothing";
     auto& editor = config.get_editor();
     for (const auto& name : editor.get_activated_gesture_names("extremity_triggers")) {
         const std::string base = "body_gestures/extremity_triggers/" + name;

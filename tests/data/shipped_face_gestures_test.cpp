@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "a closed smile on a narrow mouth: width ratio 0.257, below this person's neighbour at rest"}));
 
 // From every mode an open mouth steps on through the iteration order, so a person without the use
-// of their hands reaches every mode, hand modes included.
+// of their hands reaches every mode, hand modes included, and gets back to the default mode.
 TEST(ShippedFaceModes, EveryModeIsReachedWithTheFaceAlone) {
     use_data_folder(testing::shipped_data_folder());
     Config::_reset();
@@ -133,10 +133,24 @@ TEST(ShippedFaceModes, EveryModeIsReachedWithTheFaceAlone) {
         }
         EXPECT_TRUE(face_steps_on) << mode;
     }
-    std::set<std::string> visited;
-    std::string mode = modes.get_data("default").get<std::string>();
-    while (visited.insert(mode).second) mode = modes.get_data("iteration_order").at(mode).get<std::string>();
-    EXPECT_EQ(visited.size(), table.size());
+    const auto stepped_through = [&](std::string mode) {
+        std::set<std::string> visited;
+        while (visited.insert(mode).second) mode = modes.get_data("iteration_order").at(mode).get<std::string>();
+        return visited;
+    };
+    // A mode that a hand gesture enters by its name (a pause of a hand mode) is off the cycle.
+    std::set<std::string> entered_by_name;
+    for (const auto& [name, definition] : events.get_all_data().items()) {
+        for (const auto& [trigger, pair] : definition.at("triggers").items()) {
+            if (pair[0] == "ModeChange") entered_by_name.insert(pair[1].get<std::string>());
+        }
+    }
+    const std::string start = modes.get_data("default").get<std::string>();
+    const auto cycle = stepped_through(start);
+    for (const auto& [mode, names] : table.items()) {
+        EXPECT_TRUE(cycle.contains(mode) || entered_by_name.contains(mode)) << mode;
+        EXPECT_TRUE(stepped_through(mode).contains(start)) << mode;
+    }
 }
 
 }  // namespace
