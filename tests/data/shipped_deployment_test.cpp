@@ -255,6 +255,19 @@ TEST_F(ShippedDeployment, NoModeHasTwoEventsOnTheSameGestureDoingDifferentThings
     }
 }
 
+TEST_F(ShippedDeployment, NoModeMovesTheCursorFromTwoEvents) {
+    const Names cursor_moves = {"move_cursor", "move_cursor_relative"};
+    for (const auto& [mode, names] : modes.at("modes").items()) {
+        Names movers;
+        for (const auto& name : events_of(mode)) {
+            for (const auto& [trigger, call] : events.at(name).at("triggers").items()) {
+                if (cursor_moves.contains(call[1].get<std::string>())) movers.insert(name);
+            }
+        }
+        EXPECT_LE(movers.size(), 1u) << mode << ":" << listed(movers);
+    }
+}
+
 TEST_F(ShippedDeployment, EveryKeyIsOneTheKeyboardHandlersKnow) {
     const auto scan_codes = scan_code_key_names();
     for (const auto& [name, definition] : events.items()) {
