@@ -180,6 +180,12 @@ TEST_F(ShippedDeployment, EveryModeBuildsAndRunsTheModulesOfItsGestures) {
             const EventView& event = views.at(name);
             expected.insert(event.modules.begin(), event.modules.end());
             EXPECT_FALSE(event.modules.empty()) << name << " waits for no gesture of gestures.json";
+            for (const auto& [bodypart, role] : events.at(name).at("bodypart_names_to_type").items()) {
+                const bool recognised = std::ranges::any_of(event.modules, [&](const std::string& module) {
+                    return bodyparts.at(module).contains(bodypart);
+                });
+                EXPECT_TRUE(recognised) << name << ": no module of its gestures sees " << bodypart;
+            }
         }
         EXPECT_EQ(running, expected);
     }

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -117,7 +116,6 @@ void setup_is_whole(const std::string&) {
     EXPECT_EQ(syntax.status, 0) << syntax.output;
     EXPECT_TRUE((fs::status(source_root / "setup").permissions() & fs::perms::owner_exec) != fs::perms::none);
     // What setup installs is in place: every model file it checks.
-    const std::regex model_line(R"(^[0-9a-f]{64} (\S+\.(tflite|dat))$)");
     std::istringstream lines(read_text(source_root / "setup"));
     std::set<std::string> installed;
     for (const auto& entry : fs::recursive_directory_iterator(build_root / "data" / "ml_models",
@@ -125,11 +123,14 @@ void setup_is_whole(const std::string&) {
         installed.insert(entry.path().filename().string());
     }
     int models = 0;
+    // Its checksum lines: 64 hexadecimal digits, a space and the file's name.
     for (std::string line; std::getline(lines, line);) {
-        std::smatch match;
-        if (!std::regex_match(line, match, model_line)) continue;
+        const std::string name = line.size() > 65 ? line.substr(65) : "";
+        const bool model = line.find_first_not_of("0123456789abcdef") == 64 && line[64] == ' ' &&
+                           (name.ends_with(".tflite") || name.ends_with(".dat"));
+        if (!model) continue;
         ++models;
-        EXPECT_TRUE(installed.contains(match[1].str())) << match[1] << " is not in data/ml_models";
+        EXPECT_TRUE(installed.contains(name)) << name << " is not in data/ml_models";
     }
     EXPECT_GT(models, 0) << "setup lists no model file";
 }
@@ -145,7 +146,7 @@ void offers_the_programs(const std::string&) {
     const auto result = run_shell("cmake --build '" + scratch().folder().string() + "' --target help");
     EXPECT_EQ(result.status, 0) << result.output;
     for (const char* target : {"corvalo", "corvalo_tests", "corvalo_pose_samples"}) {
-        EXPECT_TRUE(std::regex_search(result.output, std::regex(std::string(R"(\.\.\. )") + target + "\n")))
+        EXPECT_NE(result.output.find(std::string("... ") + target + "\n"), std::string::npos)
             << target << ":\n" << result.output;
     }
 }
@@ -254,10 +255,12 @@ TEST(ReadmeNames, EveryNameInBackticksIsInTheShippedFiles) {
     for (const char* file : data_files) collect_words(testing::read_shipped(file), words);
     const Json config = testing::read_shipped("config.json");
     const auto prose = split_readme().first;
-    const std::regex backticked("`([^`]+)`");
     int names = 0;
-    for (auto it = std::sregex_iterator(prose.begin(), prose.end(), backticked); it != std::sregex_iterator(); ++it) {
-        const std::string name = (*it)[1];
+    for (auto open = prose.find('`'); open != std::string::npos; open = prose.find('`', open + 1)) {
+        const auto close = prose.find('`', open + 1);
+        ASSERT_NE(close, std::string::npos) << "an unclosed backtick";
+        const std::string name = prose.substr(open + 1, close - open - 1);
+        open = close;
         if (name.find(' ') != std::string::npos) continue;  // an error line, as the start-up error tests give it
         ++names;
         EXPECT_TRUE(words.contains(name) || is_key_path(config, name) || is_file_path(name) ||
