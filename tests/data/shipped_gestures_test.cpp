@@ -85,6 +85,7 @@ const std::set<std::string> palm_fist{"fist", "facing_camera"};
 INSTANTIATE_TEST_SUITE_P(
     Pictures, ShippedHandGestures,
     ::testing::Values(Picture{"hand_back_fingers_together_hagrid.png", {{"Left", back_scroll}}},
+                      // The thumb on the ring finger, seen from the back: no ring pinch.
                       Picture{"hand_back_v_sign_hagrid.png", {{"Left", back_scroll}}},
                       Picture{"hand_fist_hagrid.png", {{"Right", palm_fist}}},
                       Picture{"hand_palm_open_spread_hagrid.png", {{"Right", palm}}},
