@@ -78,8 +78,9 @@ TEST_F(RunFault, AnEventOfTheNextModeThatCannotBeBuiltEndsTheRunWithItsLocationA
     const auto result = testing::run_program("corvalo_replay", {clip, folder_.folder().string()});
 
     EXPECT_EQ(result.exit_status, 1) << result.output;
-    EXPECT_TRUE(result.output.ends_with("corvalo: wrong type (in events.json at \"broken\"): ClickPressEvent keyword "
-                                        "argument 'gesture_type' must be a text, not 7\n"))
+    EXPECT_EQ(testing::last_corvalo_line(result.output),
+              "corvalo: wrong type (in events.json at \"broken\"): ClickPressEvent keyword argument 'gesture_type' "
+              "must be a text, not 7")
         << result.output;
     const auto events = desktop.pending_events();
     EXPECT_EQ(count_events(events, ButtonPress), 1) << result.output;
@@ -135,8 +136,9 @@ TEST_F(RunFault, TheXServerGoingAwayEndsTheRunWithAnErrorNamingTheDisplay) {
     const auto result = replay.wait();
     ASSERT_TRUE(ended) << "the run hangs without its X server: " << result.output;
     EXPECT_EQ(result.exit_status, 1) << result.output;
-    EXPECT_TRUE(result.output.ends_with("corvalo: the X display \"" + server_name +
-                                        "\" went away; the run ends, and the buttons and keys it held went with it\n"))
+    EXPECT_EQ(testing::last_corvalo_line(result.output),
+              "corvalo: the X display \"" + server_name +
+                  "\" went away; the run ends, and the buttons and keys it held went with it")
         << result.output;
 }
 
