@@ -5,8 +5,9 @@
 
 namespace corvalo {
 
-ActionWorker::ActionWorker(std::string owner, DiagnosticLines& diagnostics)
-    : _owner(std::move(owner)), _diagnostics(diagnostics), _thread([this] { _run_queue(); }) {}
+ActionWorker::ActionWorker(std::string owner, DiagnosticLines& diagnostics, std::function<void()> after_failure)
+    : _owner(std::move(owner)), _diagnostics(diagnostics), _after_failure(std::move(after_failure)),
+      _thread([this] { _run_queue(); }) {}
 
 ActionWorker::~ActionWorker() {
     {
@@ -35,18 +36,20 @@ void ActionWorker::_run_queue() {
             action = std::move(_queue.front());
             _queue.pop_front();
         }
-        _run(action);
+        if (!_run(action) && _after_failure) _run({"the clean-up after " + action.name, _after_failure});
     }
 }
 
-void ActionWorker::_run(const Action& action) {
+bool ActionWorker::_run(const Action& action) {
     try {
         action.run();
+        return true;
     } catch (const std::exception& error) {
         _diagnostics.write(_owner + ": " + action.name + " stopped: " + error.what());
     } catch (...) {
         _diagnostics.write(_owner + ": " + action.name + " stopped by an unknown error");
     }
+    return false;
 }
 
 }  // namespace corvalo

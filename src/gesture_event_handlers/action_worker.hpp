@@ -16,8 +16,9 @@ namespace corvalo {
 class ActionWorker {
 public:
     // Starts the thread. An action that throws ends only itself: one line "<owner>: <action name>
-    // stopped: <message>" goes to `diagnostics`, which must outlive the worker.
-    ActionWorker(std::string owner, DiagnosticLines& diagnostics);
+    // stopped: <message>" goes to `diagnostics`, which must outlive the worker, and then
+    // `after_failure` runs on the worker (its own error is written the same way).
+    ActionWorker(std::string owner, DiagnosticLines& diagnostics, std::function<void()> after_failure = {});
     // Runs every action still queued, then joins the thread.
     ~ActionWorker();
     ActionWorker(const ActionWorker&) = delete;
@@ -33,10 +34,12 @@ private:
     };
 
     void _run_queue();
-    void _run(const Action& action);
+    // Runs the action; says whether it ended by an error, which is written to the diagnostics.
+    bool _run(const Action& action);
 
     const std::string _owner;
     DiagnosticLines& _diagnostics;
+    const std::function<void()> _after_failure;
     std::mutex _mutex;
     std::condition_variable _queued;
     std::deque<Action> _queue;

@@ -40,7 +40,8 @@ void Clicker::_click(const std::string& click) {
 
 ScanCodeActions::ScanCodeActions(ScanCodeDevice& device, Pointer& pointer, Sleeper& sleeper, const std::string& owner,
                                  DiagnosticLines& diagnostics)
-    : _input(device, pointer, sleeper), _worker(owner, diagnostics), _keyboard(_input, _worker),
+    : _device(device), _input(_device, pointer, sleeper),
+      _worker(owner, diagnostics, [this] { _device.release_all(); }), _keyboard(_input, _worker),
       _clicker(_input, _worker) {}
 
 ScanCodeActions::ScanCodeActions(Platform& platform, const std::string& owner, DiagnosticLines& diagnostics)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gesture_event_handlers/action_worker.hpp"
+#include "gesture_event_handlers/directx_actions_held_keys.hpp"
 #include "gesture_event_handlers/diagnostic_lines.hpp"
 #include "platform/scan_code_input.hpp"
 
@@ -51,8 +52,9 @@ private:
     ActionWorker& _worker;
 };
 
-// One handler's keyboard and clicker on one worker. Destroying it runs every queued action and
-// joins the worker, so it must go before the platform does.
+// One handler's keyboard and clicker on one worker. An action that fails lets up every key that
+// the worker's actions left down. Destroying it runs every queued action and joins the worker, so
+// it must go before the platform does.
 class ScanCodeActions {
 public:
     // The devices must outlive the object; the arrow keys' scan codes are read here, on the caller.
@@ -68,6 +70,7 @@ public:
     bool one_shot_action(const std::string& action_type, const std::optional<std::string>& key);
 
 private:
+    HeldScanCodes _device;
     ScanCodeInput _input;
     ActionWorker _worker;  // after the input it uses, so it is joined first
     Keyboard _keyboard;

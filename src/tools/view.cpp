@@ -53,6 +53,10 @@ View::View(double height, double width, bool head_screen_top, std::shared_ptr<Wi
     _display_element_classes.insert_or_assign("eye_gaze_display_element", make_element<EyeGazeElement>);
 }
 
+View::~View() {
+    if (_window_shown && _active) _close();
+}
+
 void View::update_display_element(const std::string& name, const Json& update_args) {
     const auto registered = _display_element_classes.find(name);
     if (registered == _display_element_classes.end()) {

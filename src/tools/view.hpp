@@ -22,8 +22,9 @@ public:
     // `window_on_top`, the always-on-top request does nothing.
     View(double height, double width, bool head_screen_top = true,
          std::shared_ptr<WindowOnTop> window_on_top = nullptr);
-    // The two operations the handlers use are virtual, so their tests can record them.
-    virtual ~View() = default;
+    // The two operations the handlers use are virtual, so their tests can record them. A window
+    // still open, as after a run ended by an error, goes with the view.
+    virtual ~View();
 
     View(const View&) = delete;
     View& operator=(const View&) = delete;

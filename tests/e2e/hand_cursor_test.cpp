@@ -34,11 +34,7 @@ void write_data_folder(const testing::TemporaryDataFolder& folder, const Json& e
     testing::write_clip_data_folder(folder, config, testing::read_shipped("gestures.json"), events);
 }
 
-Json hand_event(const std::string& type, const Json& args, const Json& triggers,
-               const Json& bodyparts = {{"Right", "hand"}}) {
-    return {{"type", type}, {"args", args}, {"bodypart_names_to_type", bodyparts}, {"triggers", triggers}};
-}
-
+using testing::hand_event;
 using testing::HandVideo;
 
 struct PointerLog {
@@ -218,9 +214,7 @@ TEST_P(HandCursorEnding, EndsTheRunAndReleasesTheHeldButton) {
     write_data_folder(folder_,
                       {{"cursor", hand_event("HandActiveEvent", Json::object(),
                                              {{"move", Json::array({"AOIMouse", "move_cursor"})}})},
-                       {"drag", hand_event("ClickPressEvent", {{"gesture_type", "index_pinch"}},
-                                           {{"press", Json::array({"AOIMouse", "left_press"})},
-                                            {"release", Json::array({"AOIMouse", "left_release"})}})}});
+                       {"drag", testing::pinch_drag_event()}});
     HandVideo video(folder_.folder() / "hold.avi");
     video.add(video.open_palm(), 220, 10);
     video.add(video.pinch(), 220, 600);

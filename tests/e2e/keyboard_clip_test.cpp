@@ -72,9 +72,7 @@ TEST(KeyboardClip, APointingHandThatPinchesOverAKeyTypesItOnce) {
         if (event.type == KeyPress) typed += XKeysymToString(testing::X11TestClient::plain_keysym(event));
     }
     EXPECT_EQ(typed, "k") << result.output;
-    char keys[32];
-    XQueryKeymap(desktop.display(), keys);
-    for (int i = 0; i < 32; ++i) EXPECT_EQ(keys[i], 0) << "a key is still down in byte " << i;
+    EXPECT_EQ(desktop.held_inputs(), std::vector<std::string>{}) << "still held";
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <vector>
 
+#include "core/errors.hpp"
 #include "platform/recording/recording_platform.hpp"
 
 namespace corvalo {
@@ -184,6 +186,76 @@ TEST_F(DirectXActionsTest, AFailSafeStopEndsOnlyThatActionAndLeavesNoKeyDown) {
     EXPECT_EQ(platform.calls_of<ScanCodeSent>(),
               (std::vector<ScanCodeSent>{{30, false, down}, {30, false, up}, {48, false, down}, {48, false, up}}));
     EXPECT_EQ(diagnostic_text.str(), "ExerciseActions: key_press of \"a\" stopped: " + stop + "\n");
+}
+
+// The recording pointer, except that the given cursor reads (counted from 1) fail, as a desktop
+// connection that breaks does.
+class FailingPointer : public Pointer {
+public:
+    FailingPointer(Pointer& pointer, std::set<int> failing_reads) : pointer_(pointer), failing_(std::move(failing_reads)) {}
+    PixelPoint cursor_position() override {
+        if (failing_.contains(++reads_)) throw RuntimeError("the pointer cannot be read");
+        return pointer_.cursor_position();
+    }
+    void set_cursor_position(PixelPoint position) override { pointer_.set_cursor_position(position); }
+    void press_button(MouseButton button) override { pointer_.press_button(button); }
+    void release_button(MouseButton button) override { pointer_.release_button(button); }
+    void turn_wheel(int wheel_units, WheelUse use) override { pointer_.turn_wheel(wheel_units, use); }
+
+private:
+    Pointer& pointer_;
+    std::set<int> failing_;
+    int reads_ = 0;
+};
+
+TEST_F(DirectXActionsTest, AnActionThatFailsWithAKeyDownLetsUpEveryKeyTheWorkerHeld) {
+    // Reads: 1 the key-down of "a"; 2 to 5 the press of the Up arrow with Num Lock on, whose
+    // key-up read (5) fails between its key-down and its key-up; 6 and 7 the press of "c".
+    platform.set_num_lock(true);
+    FailingPointer pointer(platform.pointer(), {5});
+    actions.emplace(platform.scan_code_device(), pointer, platform.sleeper(), "ExtremityActions", diagnostics);
+    platform.clear_calls();
+    actions->keyboard().key_down("a");
+    actions->keyboard().key_press("up");
+    actions->keyboard().key_press("c");
+    finish();
+    EXPECT_EQ(platform.calls_of<ScanCodeSent>(),
+              (std::vector<ScanCodeSent>{{30, false, down},
+                                         {0xE0, false, down},
+                                         {0x48, true, down},
+                                         {0x48, true, up},
+                                         {0xE0, false, up},
+                                         {30, false, up},
+                                         {46, false, down},
+                                         {46, false, up}}));
+    EXPECT_EQ(diagnostic_text.str(), "ExtremityActions: key_press of \"up\" stopped: the pointer cannot be read\n");
+}
+
+TEST_F(DirectXActionsTest, AKeyThatCannotBeLetUpIsReportedAndTheWorkerGoesOn) {
+    // The desktop refuses every key-up of "a", the clean-up's too.
+    struct BrokenKeyUps : ScanCodeDevice {
+        explicit BrokenKeyUps(ScanCodeDevice& device) : device(device) {}
+        void send_scan_code(std::uint16_t code, bool extended, KeyDirection direction) override {
+            if (direction == up && code == 30) throw RuntimeError("the desktop refused the key-up");
+            device.send_scan_code(code, extended, direction);
+        }
+        void send_click(MouseButton button) override { device.send_click(button); }
+        void move_cursor(PixelPoint position) override { device.move_cursor(position); }
+        bool num_lock_on() override { return device.num_lock_on(); }
+        ArrowScanCodes arrow_scan_codes() override { return device.arrow_scan_codes(); }
+        ScanCodeDevice& device;
+    } device(platform.scan_code_device());
+    actions.emplace(device, platform.pointer(), platform.sleeper(), "ExtremityActions", diagnostics);
+    platform.clear_calls();
+    actions->keyboard().key_down("a");
+    actions->keyboard().key_up("a");
+    actions->keyboard().key_press("c");
+    finish();
+    EXPECT_EQ(platform.calls_of<ScanCodeSent>(),
+              (std::vector<ScanCodeSent>{{30, false, down}, {46, false, down}, {46, false, up}}));
+    EXPECT_EQ(diagnostic_text.str(),
+              "ExtremityActions: key_up of \"a\" stopped: the desktop refused the key-up\n"
+              "ExtremityActions: the clean-up after key_up of \"a\" stopped: the desktop refused the key-up\n");
 }
 
 TEST_F(DirectXActionsTest, AnAbsentKeyIsRefusedWithADiagnosticLine) {

@@ -64,4 +64,14 @@ void HandVideo::add_frame(const cv::Mat& hand, int left, int top) {
     writer_.write(frame);
 }
 
+Json hand_event(const std::string& type, const Json& args, const Json& triggers, const Json& bodyparts) {
+    return {{"type", type}, {"args", args}, {"bodypart_names_to_type", bodyparts}, {"triggers", triggers}};
+}
+
+Json pinch_drag_event() {
+    return hand_event("ClickPressEvent", {{"gesture_type", "index_pinch"}},
+                      {{"press", Json::array({"AOIMouse", "left_press"})},
+                       {"release", Json::array({"AOIMouse", "left_release"})}});
+}
+
 }  // namespace corvalo::testing

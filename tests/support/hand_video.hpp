@@ -56,4 +56,10 @@ private:
     cv::Mat pinch_;
 };
 
+// An event definition for the right hand, seen by the program as "hand".
+Json hand_event(const std::string& type, const Json& args, const Json& triggers,
+                const Json& bodyparts = {{"Right", "hand"}});
+// Holds the left button down while the right hand pinches thumb and index.
+Json pinch_drag_event();
+
 }  // namespace corvalo::testing

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <csignal>
+#include <sstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -71,6 +72,15 @@ ProgramResult RunningProgram::wait() {
 
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& arguments) {
     return RunningProgram(program, arguments).wait();
+}
+
+std::string last_corvalo_line(const std::string& output) {
+    std::string last;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("corvalo: ")) last = line;
+    }
+    return last;
 }
 
 }  // namespace corvalo::testing

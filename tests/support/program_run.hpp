@@ -36,6 +36,11 @@ private:
     bool waited_ = false;
 };
 
+// The last line of `output` that the program itself wrote about how its run ended (the one that
+// begins with "corvalo: "), without its newline; empty when there is none. A sanitizer's report
+// may follow it.
+std::string last_corvalo_line(const std::string& output);
+
 // Runs build/<program> with the arguments and waits for it.
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& arguments);
 

@@ -88,6 +88,28 @@ public:
     }
 
 
+    // What the server holds down, as "key <keycode>" and "button <number>"; empty when nothing is.
+    std::vector<std::string> held_inputs() const {
+        std::vector<std::string> held;
+        char keys[32];
+        XQueryKeymap(display_, keys);
+        for (int code = 0; code < 256; ++code) {
+            if ((keys[code / 8] >> (code % 8)) & 1) held.push_back("key " + std::to_string(code));
+        }
+        Window root = 0;
+        Window child = 0;
+        int root_x = 0;
+        int root_y = 0;
+        int x = 0;
+        int y = 0;
+        unsigned int mask = 0;
+        XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &root_x, &root_y, &x, &y, &mask);
+        for (unsigned int button = 1; button <= 5; ++button) {
+            if (mask & (Button1Mask << (button - 1))) held.push_back("button " + std::to_string(button));
+        }
+        return held;
+    }
+
     // The keysym an event's key types at the level of the event's modifiers, or at level 0.
     static KeySym typed_keysym(XEvent event) {
         KeySym keysym = NoSymbol;

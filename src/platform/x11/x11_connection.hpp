@@ -12,7 +12,9 @@ class X11Connection {
 public:
     // Opens the display `display_name`. Throws RuntimeError, naming the display, when it cannot be
     // opened or lacks the XTest extension. X protocol errors (such as a window closed while it is
-    // looked at) are ignored from then on instead of ending the process.
+    // looked at) are ignored from then on instead of ending the process. Should the server go away
+    // while the connection is open, the process ends with status 1 and one line on the standard
+    // error stream naming the display.
     explicit X11Connection(const std::string& display_name);
     ~X11Connection();
     X11Connection(const X11Connection&) = delete;
