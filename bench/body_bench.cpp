@@ -1,16 +1,20 @@
 // Speed of the pose tracker's stages and frames on a 640 x 480 camera frame with one whole body,
-// with one thread and with the program's threads. Each reports the wall time and the processor
+// with one thread and with the program's threads (each model on the shared pool only where it
+// pays; the on_pool counters say what was chosen). Each reports the wall time and the processor
 // time of the whole process (all threads) per frame.
 //
-// Median of 3 repetitions on 2026-12-19 (15 logical CPUs, load average about 65 from other builds;
-// four spinning inference threads then lose most of their time waiting for a core):
-//                          1 thread           4 threads
-//                          wall   processor   wall    processor
-//   BM_BodyDetection       10.5   11.7 ms     237     380 ms
-//   BM_BodyLandmark        11.9   12.9 ms     1304    1656 ms
-//   BM_TrackedBodyFrame    12.1   13.0 ms     732     1083 ms
-//   BM_DetectionBodyFrame  20.2   20.6 ms     391     769 ms
+// Median of 5 interleaved repetitions on 2026-12-19 (15 logical CPUs, load average 27 from other
+// builds, so neither model used the pool), wall / processor:
+//                          1 thread          4 threads
+//   BM_BodyDetection        7.9 /  8.8 ms     8.0 /  9.0 ms
+//   BM_BodyLandmark        12.7 / 13.7 ms    13.2 / 14.6 ms
+//   BM_BodyCrop             0.28 ms
+//   BM_TrackedBodyFrame    14.7 / 15.8 ms    13.1 / 14.1 ms
+//   BM_DetectionBodyFrame  20.6 / 22.0 ms    20.3 / 23.5 ms
+// The landmark model alone takes 12.7 ms of a tracked frame (tests/body_module/FIGURES.md).
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <opencv2/imgcodecs.hpp>
@@ -41,41 +45,87 @@ cv::Mat camera_frame() {
 
 int threads(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 
+std::unique_ptr<PoseDetectionModel> detection_model(int thread_count) {
+    return std::make_unique<PoseDetectionModel>((model_folder / "pose_detection.tflite").string(), thread_count, 0.6f);
+}
+
+std::unique_ptr<PoseLandmarkModel> landmark_model(int thread_count) {
+    return std::make_unique<PoseLandmarkModel>((model_folder / "pose_landmark_full.tflite").string(), thread_count);
+}
+
+// Whether the payoff rule put each model on the shared pool (1) or on the calling thread (0).
+void count_pool_use(benchmark::State& state, const PoseDetectionModel* detector, const PoseLandmarkModel* landmarks) {
+    if (detector) state.counters["detection_on_pool"] = detector->runs_on_pool() ? 1 : 0;
+    if (landmarks) state.counters["landmark_on_pool"] = landmarks->runs_on_pool() ? 1 : 0;
+}
+
 void BM_BodyDetection(benchmark::State& state) {
-    PoseDetectionModel model((model_folder / "pose_detection.tflite").string(), threads(state), 0.6f);
+    const auto model = detection_model(threads(state));
     const cv::Mat frame = camera_frame();
-    for (auto _ : state) benchmark::DoNotOptimize(model.detect(hand_tracking::normalized_rgb(frame)));
+    for (auto _ : state) benchmark::DoNotOptimize(model->detect(hand_tracking::normalized_rgb(frame)));
+    count_pool_use(state, model.get(), nullptr);
 }
 
 void BM_BodyLandmark(benchmark::State& state) {
-    PoseDetectionModel detector((model_folder / "pose_detection.tflite").string(), 1, 0.6f);
-    PoseLandmarkModel model((model_folder / "pose_landmark_full.tflite").string(), threads(state));
+    const auto model = landmark_model(threads(state));
     const cv::Mat frame = camera_frame();
-    const auto bodies = detector.detect(hand_tracking::normalized_rgb(frame));
+    const auto bodies = detection_model(1)->detect(hand_tracking::normalized_rgb(frame));
     if (bodies.empty()) return state.SkipWithError("no body in the benchmark frame");
     const NormalizedRect region = pose_detection_to_roi(bodies[0], {frame.cols, frame.rows});
-    for (auto _ : state) benchmark::DoNotOptimize(model.estimate(hand_tracking::normalized_rgb(frame), region));
+    for (auto _ : state) benchmark::DoNotOptimize(model->estimate(hand_tracking::normalized_rgb(frame), region));
+    count_pool_use(state, nullptr, model.get());
 }
+
+// The crop of the detected body from a converted frame into the landmark model's 256 x 256 input.
+void BM_BodyCrop(benchmark::State& state) {
+    const cv::Mat picture = hand_tracking::normalized_rgb(camera_frame());
+    const auto bodies = detection_model(1)->detect(picture);
+    if (bodies.empty()) return state.SkipWithError("no body in the benchmark frame");
+    const NormalizedRect region = pose_detection_to_roi(bodies[0], {picture.cols, picture.rows});
+    std::vector<float> tensor(256 * 256 * 3);
+    for (auto _ : state) {
+        hand_tracking::image_to_tensor(picture, region, {256, 256, true, hand_tracking::TensorBorder::replicate},
+                                       tensor.data());
+        benchmark::DoNotOptimize(tensor.data());
+    }
+}
+
+// A tracker whose two models the benchmark can still ask about.
+struct BenchTracker {
+    explicit BenchTracker(int thread_count) {
+        auto detection = detection_model(thread_count);
+        auto landmarks = landmark_model(thread_count);
+        detector = detection.get();
+        landmark_estimator = landmarks.get();
+        tracker = std::make_unique<PoseTracker>(std::move(detection), std::move(landmarks),
+                                                PoseTrackerOptions{0.6f, 0.6f, true});
+    }
+    std::unique_ptr<PoseTracker> tracker;
+    const PoseDetectionModel* detector = nullptr;
+    const PoseLandmarkModel* landmark_estimator = nullptr;
+};
 
 // The body tracked from the previous frame: landmarks and smoothing, no detection.
 void BM_TrackedBodyFrame(benchmark::State& state) {
-    auto tracker = make_pose_tracker(model_folder, {0.6f, 0.6f, true}, threads(state));
+    BenchTracker bench(threads(state));
     const cv::Mat frame = camera_frame();
-    if (!tracker->process(frame)) return state.SkipWithError("no body in the benchmark frame");
+    if (!bench.tracker->process(frame)) return state.SkipWithError("no body in the benchmark frame");
     for (auto _ : state) {
-        benchmark::DoNotOptimize(tracker->process(frame));
-        if (tracker->detection_ran()) return state.SkipWithError("pose detection ran on a tracked frame");
+        benchmark::DoNotOptimize(bench.tracker->process(frame));
+        if (bench.tracker->detection_ran()) return state.SkipWithError("pose detection ran on a tracked frame");
     }
+    count_pool_use(state, bench.detector, bench.landmark_estimator);
 }
 
 // A frame searched from scratch: pose detection, then the landmarks of the body found.
 void BM_DetectionBodyFrame(benchmark::State& state) {
-    auto tracker = make_pose_tracker(model_folder, {0.6f, 0.6f, true}, threads(state));
+    BenchTracker bench(threads(state));
     const cv::Mat frame = camera_frame();
     for (auto _ : state) {
-        tracker->reset();
-        if (!tracker->process(frame)) return state.SkipWithError("no body in the benchmark frame");
+        bench.tracker->reset();
+        if (!bench.tracker->process(frame)) return state.SkipWithError("no body in the benchmark frame");
     }
+    count_pool_use(state, bench.detector, bench.landmark_estimator);
 }
 
 void thread_counts(benchmark::internal::Benchmark* benchmark) {
@@ -86,6 +136,7 @@ void thread_counts(benchmark::internal::Benchmark* benchmark) {
 
 BENCHMARK(BM_BodyDetection)->Apply(thread_counts);
 BENCHMARK(BM_BodyLandmark)->Apply(thread_counts);
+BENCHMARK(BM_BodyCrop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrackedBodyFrame)->Apply(thread_counts);
 BENCHMARK(BM_DetectionBodyFrame)->Apply(thread_counts);
 

@@ -61,4 +61,6 @@ std::vector<Detection> PoseDetectionModel::detect(const cv::Mat& rgb_picture) {
     return bodies;
 }
 
+bool PoseDetectionModel::runs_on_pool() const { return runner_->runs_on_pool(); }
+
 }  // namespace corvalo::body_tracking

@@ -44,6 +44,8 @@ public:
     ~PoseDetectionModel() override;
 
     std::vector<Detection> detect(const cv::Mat& rgb_picture) override;
+    // Whether the model runs on the shared thread pool (it pays there) or on the caller alone.
+    bool runs_on_pool() const;
 
 private:
     std::unique_ptr<inference::ModelRunner> runner_;

@@ -65,4 +65,6 @@ PoseEstimate PoseLandmarkModel::estimate(const cv::Mat& rgb_picture, const Norma
     return estimate;
 }
 
+bool PoseLandmarkModel::runs_on_pool() const { return runner_->runs_on_pool(); }
+
 }  // namespace corvalo::body_tracking

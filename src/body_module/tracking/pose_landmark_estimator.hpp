@@ -43,6 +43,8 @@ public:
     ~PoseLandmarkModel() override;
 
     PoseEstimate estimate(const cv::Mat& rgb_picture, const hand_tracking::NormalizedRect& region) override;
+    // Whether the model runs on the shared thread pool (it pays there) or on the caller alone.
+    bool runs_on_pool() const;
 
 private:
     std::unique_ptr<inference::ModelRunner> runner_;
