@@ -34,8 +34,11 @@ void run_model(benchmark::State& state, const std::string& file) {
         state.SkipWithError(("model file data/ml_models/" + file + " is missing; run ./setup").c_str());
         return;
     }
-    const auto pool_use = state.range(1) != 0 ? corvalo::inference::PoolUse::always : corvalo::inference::PoolUse::where_it_pays;
-    corvalo::inference::ModelRunner runner(path, static_cast<int>(state.range(0)), pool_use);
+    using corvalo::inference::PoolUse;
+    using corvalo::inference::Runtime;
+    const auto pool_use = state.range(1) != 0 ? PoolUse::always : PoolUse::where_it_pays;
+    const auto runtime = state.range(2) != 0 ? Runtime::onednn : Runtime::xnnpack;
+    corvalo::inference::ModelRunner runner(path, static_cast<int>(state.range(0)), pool_use, runtime);
     std::size_t count = 1;
     for (auto d : runner.input_shape(0)) count *= d;
     std::mt19937 generator(3);
@@ -51,7 +54,15 @@ void run_model(benchmark::State& state, const std::string& file) {
 
 #define CORVALO_MODEL_BENCHMARK(name, file)                                          \
     void name(benchmark::State& state) { run_model(state, file); }                   \
-    BENCHMARK(name)->Args({1, 0})->Args({4, 0})->Args({4, 1})->ArgNames({"threads", "always_pool"})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()
+    BENCHMARK(name)                                                                  \
+        ->Args({1, 0, 1})                                                            \
+        ->Args({1, 0, 0})                                                            \
+        ->Args({4, 0, 0})                                                            \
+        ->Args({4, 1, 0})                                                            \
+        ->ArgNames({"threads", "always_pool", "onednn"})                             \
+        ->Unit(benchmark::kMillisecond)                                              \
+        ->UseRealTime()                                                              \
+        ->MeasureProcessCPUTime()
 
 CORVALO_MODEL_BENCHMARK(BM_PalmDetectionFull, "hand/palm_detection_full.tflite");
 CORVALO_MODEL_BENCHMARK(BM_PalmDetectionLite, "hand/palm_detection_lite.tflite");

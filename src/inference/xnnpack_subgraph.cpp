@@ -17,18 +17,6 @@ struct OutputRange {
     float max;
 };
 
-std::string activation_name(Activation activation) {
-    switch (activation) {
-        case Activation::none: return "NONE";
-        case Activation::relu: return "RELU";
-        case Activation::relu_n1_to_1: return "RELU_N1_TO_1";
-        case Activation::relu6: return "RELU6";
-        case Activation::tanh: return "TANH";
-        case Activation::sign_bit: return "SIGN_BIT";
-    }
-    return std::to_string(static_cast<int>(activation));
-}
-
 }  // namespace
 
 // Defines one operator at a time; every failure names the operator being defined.
