@@ -10,6 +10,7 @@
 
 #include "core/errors.hpp"
 #include "inference/bilinear_resize.hpp"
+#include "inference/operator_checks.hpp"
 
 namespace corvalo::inference {
 namespace {
@@ -20,6 +21,8 @@ using Dims = memory::dims;
 
 constexpr auto f32 = memory::data_type::f32;
 constexpr auto inference = dnnl::prop_kind::forward_inference;
+// The producer of a model input.
+constexpr std::size_t no_producer = std::numeric_limits<std::size_t>::max();
 
 // Row-major strides of a shape.
 Dims row_major_strides(const Dims& dims) {
@@ -44,12 +47,6 @@ memory::desc nhwc(const std::vector<int>& shape) {
     return {{shape[0], shape[3], shape[1], shape[2]}, f32, memory::format_tag::nhwc};
 }
 
-// Padding before and after along one dimension, by TensorFlow's SAME or VALID rule.
-struct WindowPadding {
-    int before = 0;
-    int after = 0;
-};
-
 // The PAD of a convolution's input that the convolution does instead.
 struct FoldedPad {
     int input = -1;
@@ -69,13 +66,13 @@ struct Fusion {
 void run_onednn_on_calling_thread_only() { omp_set_num_threads(1); }
 
 // Creates one operator's primitive at a time; every failure names the operator being created.
-class OnednnNetwork::Builder {
+class OnednnNetwork::Builder : OperatorChecks {
 public:
     Builder(OnednnNetwork& owner, const TfliteModel& model, const FoldedConstants& constants,
             const std::vector<std::size_t>& operators, TensorBuffers& buffers)
-        : owner_(owner), model_(model), constants_(constants), buffers_(buffers), operators_(operators),
+        : OperatorChecks(model, constants), owner_(owner), model_(model), constants_(constants), buffers_(buffers), operators_(operators),
           handles_(model.tensors.size(), nullptr), consumers_(model.tensors.size()),
-          producers_(model.tensors.size(), none), folded_pads_(model.tensors.size()) {
+          producers_(model.tensors.size(), no_producer), folded_pads_(model.tensors.size()) {
         for (int input : model.inputs) handles_[input] = buffers.data(input);
         for (std::size_t index : operators) {
             for (int input : model.operators[index].inputs) {
@@ -88,7 +85,7 @@ public:
 
     void build() {
         for (std::size_t index : operators_) {
-            index_ = index;
+            check_operator(index);
             if (absorbed_.contains(index)) continue;
             try {
                 define(model_.operators[index]);
@@ -99,10 +96,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
-
-    RuntimeError fail(const std::string& problem) const { return operator_error(model_, index_, problem); }
-
     void define(const Operator& op) {
         switch (static_cast<BuiltinOperator>(op.code)) {
             case BuiltinOperator::conv_2d: return convolution(op, false);
@@ -124,24 +117,7 @@ private:
 
     // --- tensors ---
 
-    const Tensor& tensor(int index) const {
-        if (index < 0) throw fail("lacks a required input");
-        return model_.tensors[index];
-    }
-
     const std::vector<float>* constant_or_null(int index) const { return index < 0 ? nullptr : constants_.find(index); }
-
-    const std::vector<float>& constant(int index) const {
-        const auto* data = constant_or_null(index);
-        if (data == nullptr) throw fail("needs a constant float tensor: " + tensor(index).name);
-        return *data;
-    }
-
-    std::vector<std::int32_t> int_constant(int index, std::size_t count) const {
-        auto values = int32_constant(tensor(index));
-        if (values.size() != count) throw fail("needs a constant int32 tensor of " + std::to_string(count) + " values: " + tensor(index).name);
-        return values;
-    }
 
     // Where a tensor's values are: a constant, a buffer, or memory made when its producer was created.
     void* handle(int index) {
@@ -186,53 +162,6 @@ private:
         });
     }
 
-    // --- checks ---
-
-    void require(const Operator& op, std::size_t min_inputs, std::size_t max_inputs) const {
-        if (op.inputs.size() < min_inputs || op.inputs.size() > max_inputs || op.outputs.size() != 1) {
-            throw fail("has an unexpected number of inputs or outputs");
-        }
-    }
-
-    void require_rank(int index, std::size_t rank) const {
-        if (tensor(index).shape.size() != rank) {
-            throw fail("needs a " + std::to_string(rank) + "-dimensional tensor: " + tensor(index).name);
-        }
-    }
-
-    void expect_output(const Operator& op, const std::vector<int>& shape) const {
-        if (tensor(op.outputs[0]).shape != shape) throw fail("has an output shape that does not match its inputs");
-    }
-
-    void check_window(const OperatorOptions& options) const {
-        if (options.stride_w < 1 || options.stride_h < 1 || options.dilation_w < 1 || options.dilation_h < 1) {
-            throw fail("has a stride or dilation below 1");
-        }
-    }
-
-    // Output size and padding of a sliding window along one dimension.
-    std::pair<int, WindowPadding> window(Padding padding, int in_size, int stride, int kernel, int dilation) const {
-        const int extent = (kernel - 1) * dilation + 1;
-        if (padding == Padding::same) {
-            const int out = (in_size + stride - 1) / stride;
-            const int total = std::max((out - 1) * stride + extent - in_size, 0);
-            return {out, {total / 2, total - total / 2}};
-        }
-        if (padding != Padding::valid) throw fail("has an unknown padding " + std::to_string(static_cast<int>(padding)));
-        if (in_size < extent) throw fail("has a window larger than its input");
-        return {(in_size - extent) / stride + 1, {}};
-    }
-
-    // Padding of a window over the operator's input; checks the declared output shape.
-    std::pair<WindowPadding, WindowPadding> window_padding(const Operator& op, int kernel_h, int kernel_w, int channels) const {
-        const auto& input = tensor(op.inputs[0]).shape;
-        const auto& o = op.options;
-        const auto [out_h, pad_h] = window(o.padding, input[1], o.stride_h, kernel_h, o.dilation_h);
-        const auto [out_w, pad_w] = window(o.padding, input[2], o.stride_w, kernel_w, o.dilation_w);
-        expect_output(op, {input[0], out_h, out_w, channels});
-        return {pad_h, pad_w};
-    }
-
     void append_activation(dnnl::post_ops& post_ops, Activation activation) const {
         switch (activation) {
             case Activation::none: return;
@@ -255,18 +184,6 @@ private:
         return consumers_[index].front();
     }
 
-    // Per-channel slopes of a PRELU over an NHWC tensor, or none.
-    const std::vector<float>* channel_slopes(const Operator& op) const {
-        if (op.inputs.size() != 2 || tensor(op.inputs[0]).shape.size() != 4) return nullptr;
-        const auto& slope_shape = tensor(op.inputs[1]).shape;
-        const int channels = tensor(op.inputs[0]).shape[3];
-        for (std::size_t d = 0; d + 1 < slope_shape.size(); ++d) {
-            if (slope_shape[d] != 1) return nullptr;
-        }
-        if (slope_shape.empty() || slope_shape.back() != channels) return nullptr;
-        return constant_or_null(op.inputs[1]);
-    }
-
     // The operators after a convolution that only it feeds, as post-ops: a residual ADD of a tensor
     // computed before the convolution, a LOGISTIC. (A PReLU post-op would make oneDNN fall back to
     // its reference convolution.)
@@ -282,11 +199,11 @@ private:
             if (follower.is(BuiltinOperator::add) && follower.inputs.size() == 2) {
                 const int other = follower.inputs[0] == fusion.output ? follower.inputs[1] : follower.inputs[0];
                 const bool ready = other >= 0 && constant_or_null(other) == nullptr && handles_[other] != nullptr &&
-                                   (producers_[other] == none || producers_[other] < head);
+                                   (producers_[other] == no_producer || producers_[other] < head);
                 if (!ready || tensor(other).shape != shape) break;
                 fusion.post_ops.append_binary(algorithm::binary_add, nhwc(shape));
                 fusion.arguments[DNNL_ARG_ATTR_MULTIPLE_POST_OP(post_op) | DNNL_ARG_SRC_1] = input_memory(other, nhwc(shape));
-                index_ = *next;
+                check_operator(*next);
                 append_activation(fusion.post_ops, follower.options.activation);
             } else if (follower.is(BuiltinOperator::logistic)) {
                 fusion.post_ops.append_eltwise(1.0f, algorithm::eltwise_logistic, 0.0f, 0.0f);
@@ -296,7 +213,7 @@ private:
             absorbed_.insert(*next);
             fusion.output = follower.outputs[0];
         }
-        index_ = head;
+        check_operator(head);
         return fusion;
     }
 
@@ -305,32 +222,19 @@ private:
     // CONV_2D with its filter [out, height, width, in per group]; DEPTHWISE_CONV_2D with its
     // filter [1, height, width, channels * multiplier].
     void convolution(const Operator& op, bool depthwise) {
-        require(op, 2, 3);
-        require_rank(op.inputs[0], 4);
-        require_rank(op.inputs[1], 4);
-        check_window(op.options);
         const auto& options = op.options;
-        const auto& filter = tensor(op.inputs[1]).shape;
+        const auto& filter = convolution_filter(op);
         const auto& weights = constant(op.inputs[1]);
         const int input_channels = tensor(op.inputs[0]).shape[3];
         const int output_channels = depthwise ? filter[3] : filter[0];
         memory::desc weights_given;
         if (depthwise) {
-            if (filter[0] != 1 || input_channels <= 0 || filter[3] % input_channels != 0) {
-                throw fail("has a filter that does not match its input channels");
-            }
-            const int multiplier = filter[3] / input_channels;
-            if (options.depth_multiplier != 0 && options.depth_multiplier != multiplier) {
-                throw fail("has a depth multiplier that does not match its filter");
-            }
+            const int multiplier = depthwise_multiplier(op);
             const memory::dim kernel_row = static_cast<memory::dim>(filter[2]) * filter[3];
             weights_given = memory::desc({input_channels, multiplier, 1, filter[1], filter[2]}, f32,
                                          {multiplier, 1, 1, kernel_row, filter[3]});
         } else {
-            if (filter[3] <= 0 || input_channels % filter[3] != 0 || filter[0] % (input_channels / filter[3]) != 0) {
-                throw fail("has a filter that does not match its input channels");
-            }
-            const int groups = input_channels / filter[3];
+            const int groups = convolution_groups(op);
             weights_given = groups == 1
                                 ? memory::desc({filter[0], filter[3], filter[1], filter[2]}, f32, memory::format_tag::ohwi)
                                 : memory::desc({groups, filter[0] / groups, filter[3], filter[1], filter[2]}, f32,
@@ -345,15 +249,12 @@ private:
             pad_w.after += folded->width.after;
             source = folded->input;
         }
-        const bool has_bias = op.inputs.size() > 2 && op.inputs[2] >= 0;
-        if (has_bias && constant(op.inputs[2]).size() != static_cast<std::size_t>(output_channels)) {
-            throw fail("has a bias of the wrong size");
-        }
+        const bool has_bias = bias(op, output_channels) != nullptr;
         const memory::desc bias_desc = has_bias ? memory::desc({output_channels}, f32, memory::format_tag::a) : memory::desc();
         const auto source_desc = nhwc(tensor(source).shape);
         const auto output_desc = nhwc(tensor(op.outputs[0]).shape);
         const memory::desc any_weights(weights_given.dims(), f32, memory::format_tag::any);
-        Fusion fusion = fused_chain(index_, op);
+        Fusion fusion = fused_chain(checked_operator(), op);
         const dnnl::convolution_forward::desc description(
             inference, algorithm::convolution_direct, source_desc, any_weights, bias_desc, output_desc,
             {options.stride_h, options.stride_w}, {options.dilation_h - 1, options.dilation_w - 1},
@@ -409,56 +310,27 @@ private:
     }
 
     void max_pool(const Operator& op) {
-        require(op, 1, 1);
-        require_rank(op.inputs[0], 4);
+        check_max_pool(op);
         const auto& options = op.options;
-        check_window(options);
         if (options.dilation_h != 1 || options.dilation_w != 1) throw fail("with dilation is not supported");
-        if (options.filter_w < 1 || options.filter_h < 1) throw fail("has a pooling window below 1");
         const auto padding = window_padding(op, options.filter_h, options.filter_w, tensor(op.inputs[0]).shape[3]);
         pooling(op, algorithm::pooling_max, options.filter_h, options.filter_w, options.stride_h, options.stride_w, padding);
     }
 
     // Only the spatial mean of an NHWC tensor (axes 1 and 2), as an average pooling over all of it.
     void mean(const Operator& op) {
-        require(op, 2, 2);
-        require_rank(op.inputs[0], 4);
-        auto axes = int32_constant(tensor(op.inputs[1]));
-        for (auto& axis : axes) axis = axis < 0 ? axis + 4 : axis;
-        if (std::set<std::int32_t>(axes.begin(), axes.end()) != std::set<std::int32_t>{1, 2}) {
-            throw fail("is supported over the height and width axes only");
-        }
+        check_mean(op);
         if (op.options.activation != Activation::none) throw fail("with a fused activation is not supported");
         const auto& input = tensor(op.inputs[0]).shape;
-        expect_output(op, op.options.keep_dims ? std::vector<int>{input[0], 1, 1, input[3]} : std::vector<int>{input[0], input[3]});
         pooling(op, algorithm::pooling_avg_exclude_padding, input[1], input[2], input[1], input[2], {});
     }
 
     void fully_connected(const Operator& op) {
-        require(op, 2, 3);
+        const int rows = fully_connected_rows(op);
         const auto& options = op.options;
-        if (options.weights_format != 0) throw fail("with shuffled weights is not supported");
-        require_rank(op.inputs[1], 2);
         const auto& weights = constant(op.inputs[1]);
         const auto& weights_shape = tensor(op.inputs[1]).shape;  // [out, in]
-        const auto& input = tensor(op.inputs[0]).shape;
-        const std::size_t input_count = element_count(tensor(op.inputs[0]));
-        if (input.empty() || weights_shape[1] <= 0 || input_count % static_cast<std::size_t>(weights_shape[1]) != 0) {
-            throw fail("has weights that do not match its input");
-        }
-        const int rows = static_cast<int>(input_count / static_cast<std::size_t>(weights_shape[1]));
-        if (options.keep_num_dims) {
-            if (input.back() != weights_shape[1]) throw fail("has weights that do not match its input");
-            auto shape = input;
-            shape.back() = weights_shape[0];
-            expect_output(op, shape);
-        } else {
-            expect_output(op, {rows, weights_shape[0]});
-        }
-        const bool has_bias = op.inputs.size() > 2 && op.inputs[2] >= 0;
-        if (has_bias && constant(op.inputs[2]).size() != static_cast<std::size_t>(weights_shape[0])) {
-            throw fail("has a bias of the wrong size");
-        }
+        const bool has_bias = bias(op, weights_shape[0]) != nullptr;
         const auto source_desc = plain({rows, weights_shape[1]});
         const auto output_desc = plain({rows, weights_shape[0]});
         const auto weights_given = plain(weights_shape);
@@ -486,14 +358,9 @@ private:
                               {DNNL_ARG_DST, output_memory(op.outputs[0], plain(shape))}});
     }
 
-    // Per-channel slopes: every slope dimension but the last must be 1.
     void prelu(const Operator& op) {
-        require(op, 2, 2);
-        require_rank(op.inputs[0], 4);
-        const auto* slopes = channel_slopes(op);
-        if (slopes == nullptr) throw fail("is supported with constant per-channel slopes only");
+        prelu_slopes(op);
         const auto& shape = tensor(op.inputs[0]).shape;
-        expect_output(op, shape);
         const auto slope_desc = nhwc({1, 1, 1, shape[3]});
         const dnnl::prelu_forward::desc description(inference, nhwc(shape), slope_desc);
         const dnnl::prelu_forward::primitive_desc descriptor(description, owner_.engine_);
@@ -505,24 +372,18 @@ private:
     // A PAD of the height and width of an NHWC tensor that only a convolution reads is left to
     // the convolution; any other is a copy into the zeroed middle of its output.
     void pad(const Operator& op) {
-        require(op, 2, 2);
+        const auto padding = paddings(op);
         const auto& input = tensor(op.inputs[0]).shape;
         const std::size_t rank = input.size();
-        const auto paddings = int_constant(op.inputs[1], 2 * rank);
-        auto padded = input;
-        Dims offsets(rank);
-        for (std::size_t d = 0; d < rank; ++d) {
-            if (paddings[2 * d] < 0 || paddings[2 * d + 1] < 0) throw fail("has a negative padding");
-            offsets[d] = paddings[2 * d];
-            padded[d] += paddings[2 * d] + paddings[2 * d + 1];
-        }
-        expect_output(op, padded);
+        const auto padded = tensor(op.outputs[0]).shape;
+        Dims offsets;
+        for (const auto& [before, after] : padding) offsets.push_back(before);
         const int output = op.outputs[0];
         const auto consumer = only_consumer(output);
-        const bool spatial_only = rank == 4 && offsets[0] == 0 && offsets[3] == 0 && paddings[1] == 0 && paddings[7] == 0;
+        const bool spatial_only = rank == 4 && padding[0] == std::pair{0, 0} && padding[3] == std::pair{0, 0};
         if (spatial_only && consumer && is_convolution(model_.operators[*consumer]) &&
             model_.operators[*consumer].inputs[0] == output) {
-            folded_pads_[output] = FoldedPad{op.inputs[0], {paddings[2], paddings[3]}, {paddings[4], paddings[5]}};
+            folded_pads_[output] = FoldedPad{op.inputs[0], {padding[1].first, padding[1].second}, {padding[2].first, padding[2].second}};
             return;
         }
         const auto output_desc = plain(padded);
@@ -539,9 +400,8 @@ private:
 
     // The same values under the output's shape: the input's memory, or a copy into a buffer.
     void reshape(const Operator& op) {
-        require(op, 1, 2);
+        check_reshape(op);
         const auto count = static_cast<memory::dim>(element_count(tensor(op.inputs[0])));
-        if (static_cast<std::size_t>(count) != element_count(tensor(op.outputs[0]))) throw fail("changes the number of elements");
         const int output = op.outputs[0];
         if (!buffers_.has(output) && constant_or_null(op.inputs[0]) == nullptr) {
             if (handles_[output] != nullptr) throw fail("writes a tensor that already has a value");
@@ -557,14 +417,9 @@ private:
 
     // Half-pixel centres on oneDNN's linear resampling, the other rules on the host.
     void resize_bilinear(const Operator& op) {
-        require(op, 2, 2);
-        require_rank(op.inputs[0], 4);
-        const auto size = int_constant(op.inputs[1], 2);
-        if (size[0] < 1 || size[1] < 1) throw fail("has a size below 1");
+        resize_size(op);
         const auto& input = tensor(op.inputs[0]).shape;
-        expect_output(op, {input[0], size[0], size[1], input[3]});
         const auto& options = op.options;
-        if (options.align_corners && options.half_pixel_centers) throw fail("with both align_corners and half_pixel_centers is not supported");
         if (!options.half_pixel_centers) {
             const BilinearResize resize(input, tensor(op.outputs[0]).shape, options.align_corners,
                                         static_cast<const float*>(handle(op.inputs[0])),
@@ -582,13 +437,9 @@ private:
 
     // A copy between two views of the same six dimensions (n, y, block row, x, block column, c).
     void depth_to_space(const Operator& op) {
-        require(op, 1, 1);
-        require_rank(op.inputs[0], 4);
-        const int block = op.options.block_size;
+        const int block = depth_to_space_block(op);
         const auto& input = tensor(op.inputs[0]).shape;
-        if (block < 1 || input[3] % (block * block) != 0) throw fail("has a block size that does not divide its channels");
         const int channels = input[3] / (block * block);
-        expect_output(op, {input[0], input[1] * block, input[2] * block, channels});
         const Dims dims{input[0], input[1], block, input[2], block, channels};
         const memory::dim c = channels;
         const memory::dim b = block;
@@ -639,7 +490,6 @@ private:
     std::vector<std::optional<FoldedPad>> folded_pads_;
     std::set<int> model_outputs_;
     std::set<std::size_t> absorbed_;
-    std::size_t index_ = none;
 };
 
 OnednnNetwork::OnednnNetwork(const TfliteModel& model, const FoldedConstants& constants,
