@@ -143,6 +143,8 @@ std::size_t thread_count() {
 TEST(OnednnRuntime, StartsNoThreadsOfItsOwn) {
     CORVALO_REQUIRE_MODEL_FILE(path, "hand/hand_landmark_full.tflite");
     ModelRunner runner(path, 1, PoolUse::where_it_pays, Runtime::onednn);
+    // A first thread of the process starts ThreadSanitizer's own helper thread, if any.
+    std::thread([] {}).join();
     const std::size_t before = thread_count();
     runner.run();
     std::thread([&] { runner.run(); }).join();
