@@ -1,22 +1,32 @@
-// One inference of each published model, with 1 and with 4 threads, the pool used where it pays
-// or always; the processor time counts every thread.
+// One inference of each published model: on oneDNN (one thread), and on XNNPACK with 1 and with 4
+// threads, the pool used where it pays or always; the processor time counts every thread.
 //
-// One run each on the development machine (AMD EPYC, AVX-512, 15 cores, Debian's XNNPACK
-// 0.0~git20220216) while other builds and tests kept the load near 75; wall / processor time:
+// Median of 3 on the development machine (AMD EPYC, AVX-512, 15 cores, oneDNN 2.6.3, Debian's
+// XNNPACK 0.0~git20220216) while other builds and tests kept the load between 25 and 35, one
+// thread, wall time (processor time within 0.2 ms of it); oneDNN also limited to AVX2 with
+// ONEDNN_MAX_CPU_ISA=AVX2 (XNNPACK has no such setting, so its figures are AVX-512 in both):
 //
-//   model                  1 thread         4 threads, pool where it pays   pool always
-//   palm_detection_full     7.7 /  7.1 ms    10.3 / 9.6 ms (not used)       852 / 1727 ms
-//   hand_landmark_full      6.2 /  5.4 ms     6.0 / 5.4 ms (not used)      29.8 /   63 ms
-//   pose_landmark_full     11.5 / 11.0 ms    12.8 / 12.3 ms (not used)      816 / 1672 ms
+//   model                  oneDNN   oneDNN AVX2   XNNPACK   XNNPACK, 4 threads (pool not used)
+//   palm_detection_full    7.8 ms     8.3 ms      9.9 ms     7.5 ms
+//   palm_detection_lite    6.3        8.4         6.6        6.1
+//   hand_landmark_full     5.4        8.1         5.5        7.0
+//   hand_landmark_lite     2.4        3.5         2.7        2.7
+//   pose_detection         6.6        9.4         6.9        7.0
+//   pose_landmark_lite     7.7        7.6         8.2        9.3
+//   pose_landmark_full    12.9       11.7        13.7       13.9
+//   pose_landmark_heavy   39.2       44.7        35.1       40.1
+//
+// Runs a minute apart differ by up to 20 % on this load (pose_landmark_heavy gave 30.3 ms on
+// oneDNN and 47.2 ms on XNNPACK in the run before), so neither runtime is faster for every model;
+// the runner times both at load and keeps the one that costs less processor time.
 //
 // A pool's fork and join waits for every worker, so on a machine whose cores are taken it costs
 // far more than it saves; the runner times both ways at load and keeps the pool only where its
 // processor time is at most 1.3 times that of one thread.
 //
-// With AVX2 one core peaks near 97 GFLOP/s (a register-only FMA loop), so hand_landmark_full (0.66 GFLOP),
-// palm_detection_full (0.67) and pose_landmark_full (0.77) need at least 6.8, 6.9 and 7.9 ms on
-// one thread. The f32 GEMM kernel of this XNNPACK build keeps one accumulator on the stack and
-// runs the 1x1 convolutions, most of the work, at about 45% of that peak; AVX-512 does better.
+// oneDNN picks brgconv_1x1 / jit_1x1 / brdgmm_dw / brgconv with AVX-512 and jit_1x1 / jit_dw /
+// jit:avx2 with AVX2 for every convolution (ONEDNN_VERBOSE=1 shows them), none of its reference
+// kernels: a PReLU fused into a convolution would make it fall back to one, so PReLU runs alone.
 
 #include <benchmark/benchmark.h>
 
@@ -34,8 +44,11 @@ void run_model(benchmark::State& state, const std::string& file) {
         state.SkipWithError(("model file data/ml_models/" + file + " is missing; run ./setup").c_str());
         return;
     }
-    const auto pool_use = state.range(1) != 0 ? corvalo::inference::PoolUse::always : corvalo::inference::PoolUse::where_it_pays;
-    corvalo::inference::ModelRunner runner(path, static_cast<int>(state.range(0)), pool_use);
+    using corvalo::inference::PoolUse;
+    using corvalo::inference::Runtime;
+    const auto pool_use = state.range(1) != 0 ? PoolUse::always : PoolUse::where_it_pays;
+    const auto runtime = state.range(2) != 0 ? Runtime::onednn : Runtime::xnnpack;
+    corvalo::inference::ModelRunner runner(path, static_cast<int>(state.range(0)), pool_use, runtime);
     std::size_t count = 1;
     for (auto d : runner.input_shape(0)) count *= d;
     std::mt19937 generator(3);
@@ -51,7 +64,15 @@ void run_model(benchmark::State& state, const std::string& file) {
 
 #define CORVALO_MODEL_BENCHMARK(name, file)                                          \
     void name(benchmark::State& state) { run_model(state, file); }                   \
-    BENCHMARK(name)->Args({1, 0})->Args({4, 0})->Args({4, 1})->ArgNames({"threads", "always_pool"})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()
+    BENCHMARK(name)                                                                  \
+        ->Args({1, 0, 1})                                                            \
+        ->Args({1, 0, 0})                                                            \
+        ->Args({4, 0, 0})                                                            \
+        ->Args({4, 1, 0})                                                            \
+        ->ArgNames({"threads", "always_pool", "onednn"})                             \
+        ->Unit(benchmark::kMillisecond)                                              \
+        ->UseRealTime()                                                              \
+        ->MeasureProcessCPUTime()
 
 CORVALO_MODEL_BENCHMARK(BM_PalmDetectionFull, "hand/palm_detection_full.tflite");
 CORVALO_MODEL_BENCHMARK(BM_PalmDetectionLite, "hand/palm_detection_lite.tflite");

@@ -6,6 +6,7 @@
 #include "inference/concatenation.hpp"
 #include "inference/constant_folding.hpp"
 #include "inference/execution_plan.hpp"
+#include "inference/onednn_network.hpp"
 #include "inference/pool_payoff.hpp"
 #include "inference/tensor_buffers.hpp"
 #include "inference/tflite_model.hpp"
@@ -34,6 +35,22 @@ std::vector<std::vector<std::size_t>> shapes_of(const TfliteModel& model, const 
     return shapes;
 }
 
+// Tensors that need a buffer when one oneDNN network runs the whole model: its inputs and outputs.
+std::vector<bool> model_edges(const TfliteModel& model) {
+    std::vector<bool> edges(model.tensors.size(), false);
+    for (int input : model.inputs) edges[input] = true;
+    for (int output : model.outputs) edges[output] = true;
+    return edges;
+}
+
+std::vector<std::size_t> unfolded_operators(const TfliteModel& model, const FoldedConstants& constants) {
+    std::vector<std::size_t> operators;
+    for (std::size_t index = 0; index < model.operators.size(); ++index) {
+        if (!constants.is_folded(index)) operators.push_back(index);
+    }
+    return operators;
+}
+
 }  // namespace
 
 struct ModelRunner::Impl {
@@ -44,14 +61,26 @@ struct ModelRunner::Impl {
         std::vector<Concatenation> outside;
     };
 
-    Impl(const std::string& model_path, int thread_count, PoolUse pool_use)
+    Impl(const std::string& model_path, int thread_count, PoolUse pool_use, Runtime runtime)
         : model(read_tflite_model(model_path)),
           constants(model),
           plan(plan_execution(model, constants)),
-          buffers(model, plan.needs_buffer),
+          buffers(model, runtime == Runtime::onednn ? model_edges(model) : plan.needs_buffer),
           input_shapes(shapes_of(model, model.inputs)),
           output_shapes(shapes_of(model, model.outputs)) {
         pthreadpool_t pool = shared_thread_pool(thread_count);
+        if (runtime != Runtime::xnnpack) {
+            network = std::make_unique<OnednnNetwork>(model, constants, unfolded_operators(model, constants), buffers);
+        }
+        if (runtime != Runtime::onednn) build_stages(pool);
+        if (runtime == Runtime::cheapest) keep_cheaper_runtime();
+        if (!network && pool != nullptr) {
+            use_pool = pool_use == PoolUse::always ||
+                       pool_pays_for(thread_count, [this] { run(true); }, [this] { run(false); });
+        }
+    }
+
+    void build_stages(pthreadpool_t pool) {
         initialize_xnnpack();
         for (const auto& planned : plan.stages) {
             Stage stage;
@@ -64,13 +93,27 @@ struct ModelRunner::Impl {
             for (std::size_t index : planned.outside_operators) stage.outside.emplace_back(model, constants, index, buffers);
             stages.push_back(std::move(stage));
         }
-        if (pool != nullptr) {
-            use_pool = pool_use == PoolUse::always ||
-                       pool_pays_for(thread_count, [this] { run(true); }, [this] { run(false); });
+    }
+
+    // Both runtimes warmed up, then the one whose cheapest run took less of the thread's time.
+    void keep_cheaper_runtime() {
+        auto on_xnnpack = [this] { run_stages(false); };
+        auto on_onednn = [this] { network->run(); };
+        on_xnnpack();
+        on_onednn();
+        if (cheapest_run(on_onednn).thread_seconds <= cheapest_run(on_xnnpack).thread_seconds) {
+            stages.clear();
+        } else {
+            network.reset();
         }
     }
 
     void run(bool pooled) {
+        if (network) return network->run();
+        run_stages(pooled);
+    }
+
+    void run_stages(bool pooled) {
         for (auto& stage : stages) {
             if (stage.alone) (pooled ? stage.on_pool : stage.alone)->run();
             for (auto& operation : stage.outside) operation.run();
@@ -84,11 +127,12 @@ struct ModelRunner::Impl {
     std::vector<std::vector<std::size_t>> input_shapes;
     std::vector<std::vector<std::size_t>> output_shapes;
     std::vector<Stage> stages;
+    std::unique_ptr<OnednnNetwork> network;
     bool use_pool = false;
 };
 
-ModelRunner::ModelRunner(const std::string& model_path, int thread_count, PoolUse pool_use)
-    : impl_(std::make_unique<Impl>(model_path, thread_count, pool_use)) {}
+ModelRunner::ModelRunner(const std::string& model_path, int thread_count, PoolUse pool_use, Runtime runtime)
+    : impl_(std::make_unique<Impl>(model_path, thread_count, pool_use, runtime)) {}
 
 ModelRunner::~ModelRunner() = default;
 

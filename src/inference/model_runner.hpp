@@ -1,5 +1,5 @@
 #pragma once
-// ModelRunner: one .tflite model loaded and run on XNNPACK with the process's shared inference threads.
+// ModelRunner: one .tflite model loaded and run on oneDNN, or on XNNPACK with the process's shared inference threads.
 
 #include <cstddef>
 #include <memory>
@@ -11,14 +11,20 @@ namespace corvalo::inference {
 // When a runner with more than one thread hands its work to the pool.
 enum class PoolUse { where_it_pays, always };
 
+// What executes the model: oneDNN on the calling thread, XNNPACK, which can use the pool, or
+// whichever of the two costs the calling thread less processor time, timed at load.
+enum class Runtime { cheapest, onednn, xnnpack };
+
 class ModelRunner {
 public:
     // Loads the model file and builds its runtime. Fails with RuntimeError naming the file for a
     // missing, truncated or damaged file, and naming the operator and its index for an operator or
-    // option that is not supported. With more than one thread, times a few runs on the shared pool
-    // of `thread_count` threads and on the calling thread alone, and keeps the pool only where its
-    // processor time pays (see `pool_payoff.hpp`), or always. ValueError below one thread.
-    ModelRunner(const std::string& model_path, int thread_count, PoolUse pool_use = PoolUse::where_it_pays);
+    // option that is not supported. With XNNPACK and more than one thread, times a few runs on the
+    // shared pool of `thread_count` threads and on the calling thread alone, and keeps the pool only
+    // where its processor time pays (see `pool_payoff.hpp`), or always; oneDNN never uses the pool.
+    // ValueError below one thread.
+    ModelRunner(const std::string& model_path, int thread_count, PoolUse pool_use = PoolUse::where_it_pays,
+                Runtime runtime = Runtime::cheapest);
     ~ModelRunner();
     ModelRunner(const ModelRunner&) = delete;
     ModelRunner& operator=(const ModelRunner&) = delete;

@@ -28,6 +28,8 @@ RunCost timed_run(const std::function<void()>& work) {
     return {thread_seconds() - thread_start, wall_seconds() - wall_start};
 }
 
+}  // namespace
+
 RunCost cheapest_run(const std::function<void()>& work) {
     RunCost cheapest = timed_run(work);
     for (int run = 1; run < timed_runs; ++run) {
@@ -36,8 +38,6 @@ RunCost cheapest_run(const std::function<void()>& work) {
     }
     return cheapest;
 }
-
-}  // namespace
 
 bool pool_pays(int thread_count, const RunCost& on_pool, const RunCost& alone) {
     return thread_count * on_pool.wall_seconds <= most_pool_cost * alone.thread_seconds;

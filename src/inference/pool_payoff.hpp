@@ -11,6 +11,9 @@ struct RunCost {
     double wall_seconds = 0;
 };
 
+// The cheapest (by wall time) of a few timed runs of `work`.
+RunCost cheapest_run(const std::function<void()>& work);
+
 // The pool pays when its processor time, taken as its `thread_count` threads busy for the whole
 // run, is at most 1.3 times the processor time of the calling thread doing the work alone.
 bool pool_pays(int thread_count, const RunCost& on_pool, const RunCost& alone);

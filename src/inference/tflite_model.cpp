@@ -276,6 +276,18 @@ TfliteModel read_model(const std::vector<std::uint8_t>& file, const std::string&
 
 }  // namespace
 
+std::string activation_name(Activation activation) {
+    switch (activation) {
+        case Activation::none: return "NONE";
+        case Activation::relu: return "RELU";
+        case Activation::relu_n1_to_1: return "RELU_N1_TO_1";
+        case Activation::relu6: return "RELU6";
+        case Activation::tanh: return "TANH";
+        case Activation::sign_bit: return "SIGN_BIT";
+    }
+    return std::to_string(static_cast<int>(activation));
+}
+
 std::string builtin_operator_name(std::int32_t code) {
     switch (static_cast<BuiltinOperator>(code)) {
         case BuiltinOperator::add: return "ADD";

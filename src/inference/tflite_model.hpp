@@ -32,6 +32,9 @@ std::string builtin_operator_name(std::int32_t code);
 enum class Padding : std::int8_t { same = 0, valid = 1 };
 enum class Activation : std::int8_t { none = 0, relu = 1, relu_n1_to_1 = 2, relu6 = 3, tanh = 4, sign_bit = 5 };
 
+// "RELU6" for a known activation, its number otherwise.
+std::string activation_name(Activation activation);
+
 // One dimension of a sparse tensor's storage: dense with a size, or compressed (CSR) with
 // segment boundaries and indices.
 struct DimensionMetadata {

@@ -148,6 +148,55 @@ std::vector<OperatorCase> operator_cases() {
         m.outputs({y});
         cases.push_back(std::move(c));
     }
+    {
+        // A PAD of 1 row above and 2 columns left, done by the convolution that reads it.
+        OperatorCase c{"pad_then_conv", {}, {{1, 2, 3, 4}}, {{0, 4, 11, 0, 14, 30}}};
+        auto& m = c.model;
+        const int x = m.tensor({1, 2, 2, 1});
+        const int padded = m.tensor({1, 3, 4, 1});
+        const int y = m.tensor({1, 2, 3, 1});
+        m.op(pad, {x, m.int_constant({4, 2}, {0, 0, 1, 0, 2, 0, 0, 0})}, {padded});
+        m.op(conv_2d, {padded, m.constant({1, 2, 2, 1}, {1, 2, 3, 4}), -1}, {y}, testing::conv_options(Padding::valid, 1, 1));
+        m.inputs({x});
+        m.outputs({y});
+        cases.push_back(std::move(c));
+    }
+    {
+        // Convolutions (x 2) followed by additions: of the input, which is ready before the
+        // convolution, and of a sum that the model computes only after it.
+        OperatorCase c{"conv_then_residual_add", {}, {{-1, 2}}, {{0, 6}, {0, 8}}};
+        auto& m = c.model;
+        const int x = m.tensor({1, 1, 2, 1});
+        auto doubled = [&] {
+            const int y = m.tensor({1, 1, 2, 1});
+            m.op(conv_2d, {x, m.constant({1, 1, 1, 1}, {2}), -1}, {y}, testing::conv_options(Padding::valid, 1, 1));
+            return y;
+        };
+        const int first = doubled();
+        const int second = doubled();
+        const int later = m.tensor({1, 1, 2, 1});
+        const int residual = m.tensor({1, 1, 2, 1});
+        const int sum = m.tensor({1, 1, 2, 1});
+        m.op(add, {x, x}, {later});
+        m.op(add, {first, x}, {residual}, testing::activation_options(Activation::relu));
+        m.op(add, {second, later}, {sum}, testing::activation_options(Activation::relu));
+        m.inputs({x});
+        m.outputs({residual, sum});
+        cases.push_back(std::move(c));
+    }
+    {
+        // A convolution's result that the model gives out as well as its logistic.
+        OperatorCase c{"conv_output_and_its_logistic", {}, {{0, std::log(3.0f)}}, {{0, std::log(3.0f)}, {0.5f, 0.75f}}};
+        auto& m = c.model;
+        const int x = m.tensor({1, 1, 2, 1});
+        const int y = m.tensor({1, 1, 2, 1});
+        const int probability = m.tensor({1, 1, 2, 1});
+        m.op(conv_2d, {x, m.constant({1, 1, 1, 1}, {1}), -1}, {y}, testing::conv_options(Padding::valid, 1, 1));
+        m.op(logistic, {y}, {probability});
+        m.inputs({x});
+        m.outputs({y, probability});
+        cases.push_back(std::move(c));
+    }
     return cases;
 }
 

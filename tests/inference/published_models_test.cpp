@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
+#include <filesystem>
+#include <iterator>
 #include <limits>
+#include <random>
+#include <thread>
 
 #include "inference/model_runner.hpp"
 #include "inference/tflite_model.hpp"
@@ -97,15 +100,21 @@ TEST_P(PublishedModelTest, AgreesWithThePlainEvaluationOnRandomInputs) {
     const auto model = read_tflite_model(path);
     const auto expected = testing::ReferenceEvaluator(model).evaluate({image});
 
-    for (int threads : {1, 4}) {
-        ModelRunner runner(path, threads, PoolUse::always);
+    struct Execution {
+        Runtime runtime;
+        int threads;
+        const char* name;
+    };
+    for (const auto& [runtime, threads, name] : {Execution{Runtime::onednn, 1, "oneDNN"}, Execution{Runtime::xnnpack, 1, "XNNPACK"},
+                                                 Execution{Runtime::xnnpack, 4, "XNNPACK on 4 threads"}}) {
+        ModelRunner runner(path, threads, PoolUse::always, runtime);
         EXPECT_EQ(runner.runs_on_pool(), threads > 1);
         std::copy(image.begin(), image.end(), runner.input(0));
         runner.run();
         for (std::size_t i = 0; i < runner.output_count(); ++i) {
             ASSERT_EQ(expected[i].size(), element_count(runner.output_shape(i)));
             const bool is_probability = made_by_logistic(model, model.outputs[i]);
-            EXPECT_LT(relative_error(runner.output(i), expected[i], is_probability), 1e-4) << "output " << i << ", " << threads << " threads";
+            EXPECT_LT(relative_error(runner.output(i), expected[i], is_probability), 1e-4) << "output " << i << ", " << name;
         }
     }
 }
@@ -124,6 +133,22 @@ TEST_P(PublishedModelTest, RepeatedRunsOnNewInputsGiveTheirOwnResults) {
     const auto second = run_on(2);
     EXPECT_NE(first, second);
     EXPECT_EQ(run_on(1), first);
+}
+
+std::size_t thread_count() {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"), {}));
+}
+
+// oneDNN's OpenMP would start a team of threads on the first parallel region and keep them.
+TEST(OnednnRuntime, StartsNoThreadsOfItsOwn) {
+    CORVALO_REQUIRE_MODEL_FILE(path, "hand/hand_landmark_full.tflite");
+    ModelRunner runner(path, 1, PoolUse::where_it_pays, Runtime::onednn);
+    // A first thread of the process starts ThreadSanitizer's own helper thread, if any.
+    std::thread([] {}).join();
+    const std::size_t before = thread_count();
+    runner.run();
+    std::thread([&] { runner.run(); }).join();
+    EXPECT_EQ(thread_count(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModels, PublishedModelTest, ::testing::ValuesIn(published_models),
