@@ -4,6 +4,7 @@
 // points.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,8 +41,8 @@ struct FaceSearch {
     std::vector<dlib::array2d<unsigned char>> levels;  // levels 1 onwards; level 0 is the picture
     std::vector<Features> features;
     std::vector<dlib::array2d<float>> saliency;  // by filter and level
-    std::vector<dlib::array2d<float>> scratch;
     std::vector<std::vector<Scored>> found;
+    std::shared_ptr<void> kernel_space;  // what the kernels keep for themselves, made on first use
 };
 
 struct FaceSearchKernels {

@@ -5,12 +5,30 @@
 #include <atomic>
 
 #include "head_module/face_search.hpp"
+#include "head_module/separable_filter.hpp"
 
 namespace corvalo {
 namespace {
 
 using Pyramid = FaceSearch::Scanner::pyramid_type;
 using Scored = FaceSearch::Scored;
+
+#if defined(__AVX512F__)
+constexpr int lanes = 16;
+#elif defined(__AVX__)
+constexpr int lanes = 8;
+#else
+constexpr int lanes = 4;
+#endif
+using Filter = SeparableFilter<lanes>;
+
+// The separable filters' work space, one for each filter and level.
+std::vector<Filter>& filters_of(FaceSearch& s, std::size_t count) {
+    if (!s.kernel_space) s.kernel_space = std::make_shared<std::vector<Filter>>();
+    auto& filters = *static_cast<std::vector<Filter>*>(s.kernel_space.get());
+    filters.resize(count);
+    return filters;
+}
 
 std::size_t level_count(const FaceSearch::Scanner& scanner, const dlib::rectangle& picture) {
     const Pyramid pyramid;
@@ -48,9 +66,10 @@ void run_parallel(pthreadpool_t pool, std::size_t count, Task& task) {
     static_cast<void>(handover.ended.load(std::memory_order_acquire));
 }
 
-// dlib's apply_filters_to_fhog with the saliency and scratch images kept between pictures.
+// dlib's apply_filters_to_fhog with the saliency image and the filters' work space kept between
+// pictures.
 dlib::rectangle apply_filters(const FaceSearch::Scanner::fhog_filterbank& bank, const FaceSearch::Features& feats,
-                              dlib::array2d<float>& saliency, dlib::array2d<float>& scratch) {
+                              dlib::array2d<float>& saliency, Filter& filter) {
     const auto& first = bank.filters[0];
     if (bank.num_separable_filters() > bank.filters.size() * std::min(first.nr(), first.nc()) / 3.0) {
         const dlib::rectangle area = dlib::spatially_filter_image(feats[0], saliency, first);
@@ -63,9 +82,8 @@ dlib::rectangle apply_filters(const FaceSearch::Scanner::fhog_filterbank& bank, 
     bool filtered = false;
     for (unsigned long i = 0; i < bank.row_filters.size(); ++i) {
         for (unsigned long j = 0; j < bank.row_filters[i].size(); ++j) {
-            area = dlib::float_spatially_filter_image_separable(feats[i], saliency, bank.row_filters[i][j],
-                                                                bank.col_filters[i][j], scratch, filtered);
-            filtered = true;
+            area = filter(feats[i], saliency, bank.row_filters[i][j], bank.col_filters[i][j], filtered);
+            filtered = saliency.size() != 0;
         }
     }
     if (!filtered) {
@@ -107,13 +125,13 @@ std::vector<dlib::rectangle> find_faces(FaceSearch& s, const dlib::cv_image<unsi
     const std::size_t filter_total = s.filters.size();
     const std::size_t task_total = filter_total * level_total;
     s.saliency.resize(task_total);
-    s.scratch.resize(task_total);
+    std::vector<Filter>& filters = filters_of(s, task_total);
     s.found.resize(task_total);
     auto scan = [&](std::size_t task) {
         const std::size_t k = task / level_total;
         const std::size_t l = task % level_total;
         const dlib::array2d<float>& saliency = s.saliency[task];
-        const dlib::rectangle area = apply_filters(s.filters[k], s.features[l], s.saliency[task], s.scratch[task]);
+        const dlib::rectangle area = apply_filters(s.filters[k], s.features[l], s.saliency[task], filters[task]);
         std::vector<Scored>& found = s.found[task];
         found.clear();
         for (long r = area.top(); r <= area.bottom(); ++r) {

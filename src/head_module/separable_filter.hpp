@@ -1,8 +1,9 @@
 #pragma once
 // A faster float_spatially_filter_image_separable of dlib: the same multiplications and additions in
 // the same order for every pixel, so exactly the same result, but `Lanes` pixels at a time where
-// dlib takes 8, and its one-at-a-time last columns done 8 rows at a time.
+// dlib takes 8, and its one-at-a-time last columns done `Lanes` rows at a time.
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -14,9 +15,12 @@ namespace corvalo {
 
 template <int Lanes>
 class SeparableFilter {
-    static_assert(Lanes % 8 == 0 || Lanes == 4);
-    using Vector = float __attribute__((vector_size(Lanes * sizeof(float))));
-    using Column = float __attribute__((vector_size(8 * sizeof(float))));
+    static_assert(Lanes == 4 || Lanes == 8 || Lanes == 16);
+    // dlib's blocks are 8 wide: 16 lanes take two at a time and a last one alone.
+    static constexpr int block_lanes = Lanes < 8 ? Lanes : 8;
+    typedef float Vector __attribute__((vector_size(Lanes * sizeof(float))));
+    typedef float Block __attribute__((vector_size(block_lanes * sizeof(float))));
+    static_assert(sizeof(Vector) == Lanes * sizeof(float) && sizeof(Block) == block_lanes * sizeof(float));
 
 public:
     // What dlib::float_spatially_filter_image_separable(in, out, row_filter, col_filter, scratch,
@@ -42,104 +46,146 @@ public:
         const dlib::rectangle non_border(first_col_, first_row_, last_col_ - 1, last_row_ - 1);
         if (!add_to) dlib::zero_border_pixels(out, non_border);
         scratch_.set_size(rows_, in.nc());
-        tail_.assign(static_cast<std::size_t>(std::max(0L, last_col_ - blocks_end_) * (rows_ + 16)), 0.0f);
-        filter_rows(in, &row_filter(0));
-        filter_columns(out, &col_filter(0), add_to);
+        tail_.assign(static_cast<std::size_t>(std::max(0L, last_col_ - blocks_end_) * (rows_ + tail_padding)), 0.0f);
+        if (row_taps_ == face_filter_taps) {
+            filter_rows<face_filter_taps>(in, &row_filter(0));
+        } else {
+            filter_rows<0>(in, &row_filter(0));
+        }
+        if (col_taps_ == face_filter_taps) {
+            filter_columns<face_filter_taps>(out, &col_filter(0), add_to);
+        } else {
+            filter_columns<0>(out, &col_filter(0), add_to);
+        }
         return non_border;
     }
 
 private:
-    template <typename V>
-    static V load(const float* p) {
-        V v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    }
-    template <typename V>
-    static void store(float* p, const V& v) {
-        std::memcpy(p, &v, sizeof v);
-    }
-
-    // dlib's sum for one block: taps in three interleaved partial sums, the leftover taps in the
-    // first, then first + (second + third).
-    template <typename V, typename Load>
-    static V block_sum(const float* filter, long taps, Load&& at) {
-        V sum1{}, sum2{}, sum3{};
+    // dlib's sum for one block of pixels, `pixels(n)` pointing at the pixels of tap n: taps in three
+    // interleaved partial sums, the leftover taps in the first, then first + (second + third).
+    // `Taps`, when not 0, is the filter's length known when compiling.
+    template <typename V, long Taps, typename Pixels>
+    static void block_sum(const float* filter, long filter_taps, Pixels&& pixels, float* to, const float* add = nullptr) {
+        const long taps = Taps > 0 ? Taps : filter_taps;
+        V sum1{}, sum2{}, sum3{}, p;
         long n = 0;
         for (; n < taps - 2; n += 3) {
-            sum1 += at(n) * filter[n];
-            sum2 += at(n + 1) * filter[n + 1];
-            sum3 += at(n + 2) * filter[n + 2];
+            std::memcpy(&p, pixels(n), sizeof p);
+            sum1 += p * filter[n];
+            std::memcpy(&p, pixels(n + 1), sizeof p);
+            sum2 += p * filter[n + 1];
+            std::memcpy(&p, pixels(n + 2), sizeof p);
+            sum3 += p * filter[n + 2];
         }
-        for (; n < taps; ++n) sum1 += at(n) * filter[n];
+        for (; n < taps; ++n) {
+            std::memcpy(&p, pixels(n), sizeof p);
+            sum1 += p * filter[n];
+        }
         sum1 += sum2 + sum3;
-        return sum1;
+        if (add != nullptr) {
+            std::memcpy(&p, add, sizeof p);
+            sum1 += p;
+        }
+        std::memcpy(to, &sum1, sizeof sum1);
     }
 
-    // dlib's sum for one of the last columns: the taps in turn.
-    template <typename Load>
-    static Column column_sum(const float* filter, long taps, Load&& at) {
-        Column sum{};
-        for (long n = 0; n < taps; ++n) sum += at(n) * filter[n];
-        return sum;
+    // dlib's sum for pixels of its last columns, here `Lanes` rows of one column: the taps in turn.
+    template <long Taps, typename Pixels>
+    static void column_sum(const float* filter, long filter_taps, Pixels&& pixels, float* to) {
+        const long taps = Taps > 0 ? Taps : filter_taps;
+        Vector sum{}, p;
+        for (long n = 0; n < taps; ++n) {
+            std::memcpy(&p, pixels(n), sizeof p);
+            sum += p * filter[n];
+        }
+        std::memcpy(to, &sum, sizeof sum);
     }
 
-    float* tail_column(long c) { return tail_.data() + (c - blocks_end_) * (rows_ + 16); }
+    static constexpr long tail_padding = 2 * Lanes;
+    float* tail_column(long c) { return tail_.data() + (c - blocks_end_) * (rows_ + tail_padding); }
 
-    void filter_rows(const dlib::array2d<float>& in, const float* filter) {
+    // The filter's coefficients where no image store can change them, so that they stay in registers.
+    template <long Taps>
+    struct Coefficients {
+        explicit Coefficients(const float* filter) : pointer(filter) {
+            if constexpr (Taps > 0) {
+                std::copy_n(filter, Taps, copy);
+                pointer = copy;
+            }
+        }
+        float copy[Taps > 0 ? Taps : 1];
+        const float* pointer;
+    };
+
+    // The length of dlib's face filters is compiled in; others are read as they come.
+    static constexpr long face_filter_taps = 10;
+
+    template <long Taps>
+    void filter_rows(const dlib::array2d<float>& in, const float* coefficients) {
+        const Coefficients<Taps> copy(coefficients);
+        const float* filter = copy.pointer;
         for (long r = 0; r < rows_; ++r) {
             const float* row = &in[r][0] - first_col_;
             float* scratch = &scratch_[r][0];
             long c = first_col_;
             for (; c + Lanes <= blocks_end_; c += Lanes) {
-                store(scratch + c, block_sum<Vector>(filter, row_taps_, [&](long n) { return load<Vector>(row + c + n); }));
+                block_sum<Vector, Taps>(filter, row_taps_, [&](long n) { return row + c + n; }, scratch + c);
             }
-            for (; c < blocks_end_; c += 8) {
-                store(scratch + c, block_sum<Column>(filter, row_taps_, [&](long n) { return load<Column>(row + c + n); }));
+            for (; c < blocks_end_; c += block_lanes) {
+                block_sum<Block, Taps>(filter, row_taps_, [&](long n) { return row + c + n; }, scratch + c);
             }
         }
-        // The last columns 8 rows at a time, kept by column for the column filter.
+        // The last columns `Lanes` rows at a time, from the pixels they read stored by column, and
+        // kept by column for the column filter.
+        if (blocks_end_ >= last_col_) return;
+        const long inputs = last_col_ - blocks_end_ + row_taps_ - 1;
+        const long column_length = rows_ + tail_padding;
+        by_column_.assign(static_cast<std::size_t>(inputs * column_length), 0.0f);
+        for (long r = 0; r < rows_; ++r) {
+            const float* row = &in[r][blocks_end_ - first_col_];
+            for (long k = 0; k < inputs; ++k) by_column_[static_cast<std::size_t>(k * column_length + r)] = row[k];
+        }
         for (long c = blocks_end_; c < last_col_; ++c) {
-            for (long r = 0; r < rows_; r += 8) {
-                const Column sum = column_sum(filter, row_taps_, [&](long n) {
-                    Column pixels{};
-                    for (long i = 0; i < 8 && r + i < rows_; ++i) pixels[i] = in[r + i][c - first_col_ + n];
-                    return pixels;
-                });
-                store(tail_column(c) + r, sum);
+            const float* column = by_column_.data() + (c - blocks_end_) * column_length;
+            for (long r = 0; r < rows_; r += Lanes) {
+                column_sum<Taps>(filter, row_taps_, [&](long n) { return column + n * column_length + r; },
+                                 tail_column(c) + r);
             }
         }
     }
 
-    void filter_columns(dlib::array2d<float>& out, const float* filter, bool add_to) {
+    template <long Taps>
+    void filter_columns(dlib::array2d<float>& out, const float* coefficients, bool add_to) {
+        const Coefficients<Taps> copy(coefficients);
+        const float* filter = copy.pointer;
         for (long r = first_row_; r < last_row_; ++r) {
             const long top = r - first_row_;
             float* row = &out[r][0];
             long c = first_col_;
             for (; c + Lanes <= blocks_end_; c += Lanes) {
-                Vector sum = block_sum<Vector>(filter, col_taps_, [&](long m) { return load<Vector>(&scratch_[top + m][c]); });
-                if (add_to) sum += load<Vector>(row + c);
-                store(row + c, sum);
+                block_sum<Vector, Taps>(filter, col_taps_, [&](long m) { return &scratch_[top + m][c]; }, row + c,
+                                  add_to ? row + c : nullptr);
             }
-            for (; c < blocks_end_; c += 8) {
-                Column sum = block_sum<Column>(filter, col_taps_, [&](long m) { return load<Column>(&scratch_[top + m][c]); });
-                if (add_to) sum += load<Column>(row + c);
-                store(row + c, sum);
+            for (; c < blocks_end_; c += block_lanes) {
+                block_sum<Block, Taps>(filter, col_taps_, [&](long m) { return &scratch_[top + m][c]; }, row + c,
+                                  add_to ? row + c : nullptr);
             }
         }
+        float sums[Lanes];
         for (long c = blocks_end_; c < last_col_; ++c) {
             const float* column = tail_column(c);
-            for (long r = first_row_; r < last_row_; r += 8) {
-                const Column sum = column_sum(filter, col_taps_, [&](long m) { return load<Column>(column + r - first_row_ + m); });
-                for (long i = 0; i < 8 && r + i < last_row_; ++i) {
-                    out[r + i][c] = add_to ? out[r + i][c] + sum[i] : sum[i];
+            for (long r = first_row_; r < last_row_; r += Lanes) {
+                column_sum<Taps>(filter, col_taps_, [&](long m) { return column + r - first_row_ + m; }, sums);
+                for (long i = 0; i < Lanes && r + i < last_row_; ++i) {
+                    out[r + i][c] = add_to ? out[r + i][c] + sums[i] : sums[i];
                 }
             }
         }
     }
 
     dlib::array2d<float> scratch_;
-    std::vector<float> tail_;  // the row filter's last columns, by column
+    std::vector<float> by_column_;  // the pixels the last columns read, by column
+    std::vector<float> tail_;       // the row filter's last columns, by column
     long rows_ = 0;
     long row_taps_ = 0;
     long col_taps_ = 0;
