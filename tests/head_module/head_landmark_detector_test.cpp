@@ -95,13 +95,26 @@ TEST_P(ReferenceAgreement, BoxAndPointsAreDlibsOnEveryFacePicture) {
 INSTANTIATE_TEST_SUITE_P(Widths, ReferenceAgreement, ::testing::Values(640, 320));
 
 // Each build of the face search this processor runs, the baseline one included, finds dlib's boxes
-// and points.
-class InstructionSetAgreement : public HeadDetectorTest, public ::testing::WithParamInterface<InstructionSet> {};
+// and points; so does the fastest one with its levels and filters spread over a pool.
+struct SearchBuild {
+    InstructionSet instruction_set;
+    std::size_t threads;
+};
+
+std::vector<SearchBuild> search_builds() {
+    std::vector<SearchBuild> builds;
+    for (const InstructionSet instruction_set : supported_instruction_sets()) builds.push_back({instruction_set, 1});
+    builds.push_back({fastest_instruction_set(), 3});
+    return builds;
+}
+
+class InstructionSetAgreement : public HeadDetectorTest, public ::testing::WithParamInterface<SearchBuild> {};
 
 TEST_P(InstructionSetAgreement, BoxAndPointsAreDlibsAtBothWidths) {
     const auto testdata = testing::face_testdata_folder();
     if (testdata.empty()) GTEST_SKIP() << "no test data at " << CORVALO_TESTDATA_DIR;
-    const FaceShapeFinder finder(installed_models / "shape_predictor_68_face_landmarks.dat", 1, GetParam());
+    const FaceShapeFinder finder(installed_models / "shape_predictor_68_face_landmarks.dat", GetParam().threads,
+                                 GetParam().instruction_set);
     for (const int width : {640, 320}) {
         use_config(camera_config(std::to_string(width), std::to_string(width * 3 / 4)));
         const HeadLandmarkDetector detector;
@@ -118,8 +131,10 @@ TEST_P(InstructionSetAgreement, BoxAndPointsAreDlibsAtBothWidths) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Supported, InstructionSetAgreement, ::testing::ValuesIn(supported_instruction_sets()),
-                         [](const auto& info) { return to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Supported, InstructionSetAgreement, ::testing::ValuesIn(search_builds()),
+                         [](const auto& info) {
+                             return to_string(info.param.instruction_set) + "_on_" + std::to_string(info.param.threads);
+                         });
 
 TEST_F(HeadDetectorTest, StoresThe68PointsInOrderThenTheNosePointOfPoint33) {
     const cv::Mat frame = picture("faces/face_neutral_frontal_london_012.jpg");
