@@ -1,5 +1,5 @@
 // Speed of one head frame (scale, grey, equalise, detect, fit) on a 640 x 480 camera frame with one
-// face: dlib's own detector on one thread beside this module's detector on 1 and 4 threads, with the
+// face: dlib's own detector on one thread beside this module's detector on 1, 2 and 4 threads, with the
 // face search built for each instruction set this processor runs (0 baseline, 1 AVX2, 2 AVX-512).
 // Real time is the frame's latency; CPU time is the whole process's, all threads together.
 #include <algorithm>
@@ -70,7 +70,7 @@ void BM_HeadFrame(benchmark::State& state) {
 BENCHMARK(BM_HeadFramePlainDlib)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeadFrame)
     ->ArgNames({"threads", "instructions"})
-    ->ArgsProduct({{1, 4}, {0, 1, 2}})
+    ->ArgsProduct({{1, 2, 4}, {0, 1, 2}})
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
