@@ -1,6 +1,8 @@
 // Speed of one head frame (scale, grey, equalise, detect, fit) on a 640 x 480 camera frame with one
-// face: dlib's own detector on one thread beside this module's detector on 1 and 4 threads. Real time
-// is the frame's latency; CPU time is the whole process's, all threads together.
+// face: dlib's own detector on one thread beside this module's detector on 1, 2 and 4 threads, with the
+// face search built for each instruction set this processor runs (0 baseline, 1 AVX2, 2 AVX-512).
+// Real time is the frame's latency; CPU time is the whole process's, all threads together.
+#include <algorithm>
 #include <filesystem>
 
 #include <benchmark/benchmark.h>
@@ -51,7 +53,12 @@ void BM_HeadFrame(benchmark::State& state) {
     use_data_folder(testing::shipped_data_folder());
     Config::_reset();
     const HeadLandmarkDetector detector;
-    const FaceShapeFinder finder(model, static_cast<std::size_t>(state.range(0)));
+    const auto instruction_set = static_cast<InstructionSet>(state.range(1));
+    const std::vector<InstructionSet> supported = supported_instruction_sets();
+    if (std::find(supported.begin(), supported.end(), instruction_set) == supported.end()) {
+        return state.SkipWithError("this processor does not run the instruction set");
+    }
+    const FaceShapeFinder finder(model, static_cast<std::size_t>(state.range(0)), instruction_set);
     const cv::Mat frame = camera_frame();
     for (auto _ : state) {
         const auto face = finder.find_first(detector._process_frame(frame));
@@ -61,7 +68,12 @@ void BM_HeadFrame(benchmark::State& state) {
 }
 
 BENCHMARK(BM_HeadFramePlainDlib)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HeadFrame)->ArgName("threads")->Arg(1)->Arg(4)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadFrame)
+    ->ArgNames({"threads", "instructions"})
+    ->ArgsProduct({{1, 2, 4}, {0, 1, 2}})
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace corvalo

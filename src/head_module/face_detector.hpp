@@ -1,20 +1,23 @@
 #pragma once
 // FaceDetector: dlib's frontal face detector with its pyramid levels and filters spread over a
-// thread pool. The boxes are exactly those of dlib's own detector on the same picture.
+// thread pool, run by the face search kernels of one instruction set. The boxes are exactly those of
+// dlib's own detector on the same picture.
 
 #include <cstddef>
 #include <memory>
 #include <vector>
 
-#include <dlib/image_processing/frontal_face_detector.h>
 #include <dlib/opencv/cv_image.h>
+
+#include "head_module/face_search.hpp"
 
 namespace corvalo {
 
 class FaceDetector {
 public:
-    // Runs on `threads` threads (1: on the caller's thread alone).
-    explicit FaceDetector(std::size_t threads);
+    // Runs on `threads` threads (1: on the caller's thread alone) with the kernels of
+    // `instruction_set`, which must be supported.
+    FaceDetector(std::size_t threads, InstructionSet instruction_set);
     ~FaceDetector();
     FaceDetector(const FaceDetector&) = delete;
     FaceDetector& operator=(const FaceDetector&) = delete;
@@ -23,10 +26,11 @@ public:
     // suppression: what dlib's detector(image) returns.
     std::vector<dlib::rectangle> operator()(const dlib::cv_image<unsigned char>& image);
 
+    const FaceSearchKernels& kernels() const { return kernels_; }
+
 private:
-    struct Search;
-    dlib::frontal_face_detector detector_;
-    std::unique_ptr<Search> search_;
+    const FaceSearchKernels& kernels_;
+    std::unique_ptr<FaceSearch> search_;
 };
 
 }  // namespace corvalo

@@ -9,7 +9,7 @@
 namespace corvalo {
 
 struct FaceShapeFinder::Models {
-    explicit Models(std::size_t threads) : detector(threads) {}
+    Models(std::size_t threads, InstructionSet instruction_set) : detector(threads, instruction_set) {}
     FaceDetector detector;
     dlib::shape_predictor predictor;
 };
@@ -36,8 +36,9 @@ dlib::shape_predictor load_predictor(const std::filesystem::path& model_path) {
 
 }  // namespace
 
-FaceShapeFinder::FaceShapeFinder(const std::filesystem::path& model_path, std::size_t threads)
-    : models_(std::make_unique<Models>(threads)) {
+FaceShapeFinder::FaceShapeFinder(const std::filesystem::path& model_path, std::size_t threads,
+                                 InstructionSet instruction_set)
+    : models_(std::make_unique<Models>(threads, instruction_set)) {
     models_->predictor = load_predictor(model_path);
 }
 
@@ -49,7 +50,7 @@ std::optional<FaceShape> FaceShapeFinder::find_first(const cv::Mat& grey) const 
     const std::vector<dlib::rectangle> faces = models_->detector(image);
     if (faces.empty()) return std::nullopt;
     const dlib::rectangle& face = faces.front();
-    const dlib::full_object_detection shape = models_->predictor(image, face);
+    const dlib::full_object_detection shape = models_->detector.kernels().fit_shape(models_->predictor, image, face);
     FaceShape found{{face.left(), face.top(), face.right(), face.bottom()}, {}};
     for (unsigned long i = 0; i < found.points.size(); ++i) {
         const dlib::point& part = shape.part(i);

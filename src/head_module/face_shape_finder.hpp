@@ -9,6 +9,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "head_module/face_search.hpp"
+
 namespace corvalo {
 
 struct FaceShape {
@@ -21,8 +23,10 @@ struct FaceShape {
 class FaceShapeFinder {
 public:
     // Loads the shape predictor from `model_path`; fails with RuntimeError naming the file when it is
-    // missing or not a shape predictor. The face search runs on `threads` threads.
-    FaceShapeFinder(const std::filesystem::path& model_path, std::size_t threads);
+    // missing or not a shape predictor. The face search runs on `threads` threads with the kernels of
+    // `instruction_set`.
+    FaceShapeFinder(const std::filesystem::path& model_path, std::size_t threads,
+                    InstructionSet instruction_set = fastest_instruction_set());
     ~FaceShapeFinder();
     FaceShapeFinder(const FaceShapeFinder&) = delete;
     FaceShapeFinder& operator=(const FaceShapeFinder&) = delete;

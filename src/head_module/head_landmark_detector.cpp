@@ -22,8 +22,9 @@ std::string HeadLandmarkDetector::HEAD_MODEL_PATH() {
         .string();
 }
 
-// The face search on four threads halves a head frame's latency for twice its processor time, so the
-// module searches on one; a frame pass with the hand module beside it still fits a camera frame.
+// More threads shorten a head frame but cost processor time, which counts in every mode (two: a third
+// less latency for a fifth more processor time; four: 60 % less for half as much again), so the module
+// searches on one; a frame pass with the hand module beside it still fits a camera frame.
 constexpr std::size_t FACE_SEARCH_THREADS = 1;
 
 HeadLandmarkDetector::HeadLandmarkDetector()

@@ -94,6 +94,48 @@ TEST_P(ReferenceAgreement, BoxAndPointsAreDlibsOnEveryFacePicture) {
 
 INSTANTIATE_TEST_SUITE_P(Widths, ReferenceAgreement, ::testing::Values(640, 320));
 
+// Each build of the face search this processor runs, the baseline one included, finds dlib's boxes
+// and points; so does the fastest one with its levels and filters spread over a pool.
+struct SearchBuild {
+    InstructionSet instruction_set;
+    std::size_t threads;
+};
+
+std::vector<SearchBuild> search_builds() {
+    std::vector<SearchBuild> builds;
+    for (const InstructionSet instruction_set : supported_instruction_sets()) builds.push_back({instruction_set, 1});
+    builds.push_back({fastest_instruction_set(), 3});
+    return builds;
+}
+
+class InstructionSetAgreement : public HeadDetectorTest, public ::testing::WithParamInterface<SearchBuild> {};
+
+TEST_P(InstructionSetAgreement, BoxAndPointsAreDlibsAtBothWidths) {
+    const auto testdata = testing::face_testdata_folder();
+    if (testdata.empty()) GTEST_SKIP() << "no test data at " << CORVALO_TESTDATA_DIR;
+    const FaceShapeFinder finder(installed_models / "shape_predictor_68_face_landmarks.dat", GetParam().threads,
+                                 GetParam().instruction_set);
+    for (const int width : {640, 320}) {
+        use_config(camera_config(std::to_string(width), std::to_string(width * 3 / 4)));
+        const HeadLandmarkDetector detector;
+        for (const auto& face : testing::reference_faces(testdata, width)) {
+            SCOPED_TRACE(face.image.filename().string() + " at " + std::to_string(width));
+            const auto found = finder.find_first(detector._process_frame(cv::imread(face.image.string())));
+            ASSERT_EQ(found.has_value(), face.faces > 0);
+            if (!found) continue;
+            EXPECT_EQ(found->box, face.box);
+            for (int i = 0; i < 68; ++i) {
+                EXPECT_EQ(found->points[i], cv::Point(face.points[i][0], face.points[i][1])) << "point " << i;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Supported, InstructionSetAgreement, ::testing::ValuesIn(search_builds()),
+                         [](const auto& info) {
+                             return to_string(info.param.instruction_set) + "_on_" + std::to_string(info.param.threads);
+                         });
+
 TEST_F(HeadDetectorTest, StoresThe68PointsInOrderThenTheNosePointOfPoint33) {
     const cv::Mat frame = picture("faces/face_neutral_frontal_london_012.jpg");
     if (frame.empty()) GTEST_SKIP() << "no test data at " << CORVALO_TESTDATA_DIR;

@@ -1,0 +1,60 @@
+#pragma once
+// The per-picture work of the face search and the shape fit. It is built once for each instruction
+// set (face_search_kernels.cpp) and chosen at run time; every build gives exactly the same boxes and
+// points.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <dlib/image_processing.h>
+#include <dlib/image_processing/frontal_face_detector.h>
+#include <dlib/opencv/cv_image.h>
+#include <pthreadpool.h>
+
+namespace corvalo {
+
+enum class InstructionSet { baseline, avx2, avx512 };
+
+std::string to_string(InstructionSet instruction_set);
+
+// The instruction sets this processor and system run, baseline first, fastest last.
+std::vector<InstructionSet> supported_instruction_sets();
+InstructionSet fastest_instruction_set();
+
+// What one face search keeps between pictures: dlib's detector, its filters and thresholds, and the
+// work space of each pyramid level.
+struct FaceSearch {
+    using Scanner = dlib::frontal_face_detector::image_scanner_type;
+    using Features = dlib::array<dlib::array2d<float>>;
+    using Scored = std::pair<double, dlib::rectangle>;
+
+    dlib::frontal_face_detector detector;
+    pthreadpool_t pool = nullptr;  // none: on the caller's thread
+    long window_width = 0;         // the detector's window in feature cells, padding included
+    long window_height = 0;
+    std::vector<Scanner::fhog_filterbank> filters;
+    std::vector<double> thresholds;
+
+    std::vector<dlib::array2d<unsigned char>> levels;  // levels 1 onwards; level 0 is the picture
+    std::vector<Features> features;
+    std::vector<dlib::array2d<float>> saliency;  // by filter and level
+    std::vector<std::vector<Scored>> found;
+    std::shared_ptr<void> kernel_space;  // what the kernels keep for themselves, made on first use
+};
+
+struct FaceSearchKernels {
+    // The faces in the picture, searched without up-sampling, best first after dlib's overlap
+    // suppression: what dlib's detector(image) returns.
+    std::vector<dlib::rectangle> (*find_faces)(FaceSearch& search, const dlib::cv_image<unsigned char>& image);
+    // What predictor(image, face) returns.
+    dlib::full_object_detection (*fit_shape)(const dlib::shape_predictor& predictor,
+                                             const dlib::cv_image<unsigned char>& image, const dlib::rectangle& face);
+};
+
+// The kernels built for `instruction_set`; fails with RuntimeError when this processor does not run it.
+const FaceSearchKernels& face_search_kernels(InstructionSet instruction_set);
+
+}  // namespace corvalo

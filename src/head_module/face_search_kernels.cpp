@@ -1,0 +1,187 @@
+// The face search and shape fit of face_search.hpp. This file is compiled once for each instruction
+// set, each build named by CORVALO_FACE_SEARCH_KERNELS, and linked so that everything but that
+// name stays inside the build: the dlib code each one instantiates runs with its own instructions.
+#include <algorithm>
+#include <atomic>
+
+#include "head_module/face_search.hpp"
+#include "head_module/separable_filter.hpp"
+
+namespace corvalo {
+namespace {
+
+using Pyramid = FaceSearch::Scanner::pyramid_type;
+using Scored = FaceSearch::Scored;
+
+#if defined(__AVX512F__)
+constexpr int lanes = 16;
+#elif defined(__AVX__)
+constexpr int lanes = 8;
+#else
+constexpr int lanes = 4;
+#endif
+using Filter = SeparableFilter<lanes>;
+
+// The separable filters' work space, one for each filter and level.
+std::vector<Filter>& filters_of(FaceSearch& s, std::size_t count) {
+    if (!s.kernel_space) s.kernel_space = std::make_shared<std::vector<Filter>>();
+    auto& filters = *static_cast<std::vector<Filter>*>(s.kernel_space.get());
+    filters.resize(count);
+    return filters;
+}
+
+std::size_t level_count(const FaceSearch::Scanner& scanner, const dlib::rectangle& picture) {
+    const Pyramid pyramid;
+    dlib::rectangle rect = picture;
+    std::size_t levels = 0;
+    do {
+        rect = pyramid.rect_down(rect);
+        ++levels;
+    } while (rect.width() >= scanner.get_min_pyramid_layer_width() &&
+             rect.height() >= scanner.get_min_pyramid_layer_height() &&
+             levels < scanner.get_max_pyramid_levels());
+    return levels;
+}
+
+// Runs task(0) .. task(count - 1) on the pool (or in turn without one) and returns when all have
+// ended. pthreadpool's own barrier orders the tasks with the caller; the two atomics show that order
+// to tools that do not see inside pthreadpool.
+template <typename Task>
+void run_parallel(pthreadpool_t pool, std::size_t count, Task& task) {
+    struct Handover {
+        Task* task;
+        std::atomic<bool> started{false};
+        std::atomic<std::size_t> ended{0};
+    } handover{&task};
+    handover.started.store(true, std::memory_order_release);
+    pthreadpool_parallelize_1d(
+        pool,
+        [](void* context, std::size_t i) {
+            auto& h = *static_cast<Handover*>(context);
+            static_cast<void>(h.started.load(std::memory_order_acquire));
+            (*h.task)(i);
+            h.ended.fetch_add(1, std::memory_order_release);
+        },
+        &handover, count, 0);
+    static_cast<void>(handover.ended.load(std::memory_order_acquire));
+}
+
+// dlib's apply_filters_to_fhog with the saliency image and the filters' work space kept between
+// pictures.
+dlib::rectangle apply_filters(const FaceSearch::Scanner::fhog_filterbank& bank, const FaceSearch::Features& feats,
+                              dlib::array2d<float>& saliency, Filter& filter) {
+    const auto& first = bank.filters[0];
+    if (bank.num_separable_filters() > bank.filters.size() * std::min(first.nr(), first.nc()) / 3.0) {
+        const dlib::rectangle area = dlib::spatially_filter_image(feats[0], saliency, first);
+        for (unsigned long i = 1; i < bank.filters.size(); ++i) {
+            dlib::spatially_filter_image(feats[i], saliency, bank.filters[i], 1, false, true);
+        }
+        return area;
+    }
+    dlib::rectangle area;
+    bool filtered = false;
+    for (unsigned long i = 0; i < bank.row_filters.size(); ++i) {
+        for (unsigned long j = 0; j < bank.row_filters[i].size(); ++j) {
+            area = filter(feats[i], saliency, bank.row_filters[i][j], bank.col_filters[i][j], filtered);
+            filtered = saliency.size() != 0;
+        }
+    }
+    if (!filtered) {
+        saliency.set_size(feats[0].nr(), feats[0].nc());
+        dlib::assign_all_pixels(saliency, 0);
+    }
+    return area;
+}
+
+std::vector<dlib::rectangle> find_faces(FaceSearch& s, const dlib::cv_image<unsigned char>& image) {
+    const FaceSearch::Scanner& scanner = s.detector.get_scanner();
+    const auto& extractor = scanner.get_feature_extractor();
+    const int cell_size = static_cast<int>(scanner.get_cell_size());
+    const std::size_t level_total = level_count(scanner, dlib::get_rect(image));
+
+    // The picture pyramid, each level from the one above it.
+    const Pyramid pyramid;
+    s.levels.resize(level_total - 1);
+    for (std::size_t l = 1; l < level_total; ++l) {
+        if (l == 1) {
+            pyramid(image, s.levels[0]);
+        } else {
+            pyramid(s.levels[l - 2], s.levels[l - 1]);
+        }
+    }
+
+    s.features.resize(level_total);
+    auto extract = [&](std::size_t l) {
+        if (l == 0) {
+            extractor(image, s.features[0], cell_size, s.window_height, s.window_width);
+        } else {
+            extractor(s.levels[l - 1], s.features[l], cell_size, s.window_height, s.window_width);
+        }
+    };
+    run_parallel(s.pool, level_total, extract);
+
+    const long box_height = s.window_height - 2 * static_cast<long>(scanner.get_padding());
+    const long box_width = s.window_width - 2 * static_cast<long>(scanner.get_padding());
+    const std::size_t filter_total = s.filters.size();
+    const std::size_t task_total = filter_total * level_total;
+    s.saliency.resize(task_total);
+    std::vector<Filter>& filters = filters_of(s, task_total);
+    s.found.resize(task_total);
+    auto scan = [&](std::size_t task) {
+        const std::size_t k = task / level_total;
+        const std::size_t l = task % level_total;
+        const dlib::array2d<float>& saliency = s.saliency[task];
+        const dlib::rectangle area = apply_filters(s.filters[k], s.features[l], s.saliency[task], filters[task]);
+        std::vector<Scored>& found = s.found[task];
+        found.clear();
+        for (long r = area.top(); r <= area.bottom(); ++r) {
+            for (long c = area.left(); c <= area.right(); ++c) {
+                if (saliency[r][c] < s.thresholds[k]) continue;
+                const dlib::rectangle cells = dlib::centered_rect(dlib::point(c, r), box_width, box_height);
+                const dlib::rectangle rect = extractor.feats_to_image(cells, cell_size, s.window_height, s.window_width);
+                found.emplace_back(saliency[r][c], pyramid.rect_up(rect, static_cast<unsigned int>(l)));
+            }
+        }
+    };
+    run_parallel(s.pool, task_total, scan);
+
+    // From here on dlib's own order: each filter's detections sorted by score, all filters' sorted
+    // again, then overlap suppression.
+    std::vector<dlib::rect_detection> candidates;
+    for (std::size_t k = 0; k < filter_total; ++k) {
+        std::vector<Scored> scored;
+        for (std::size_t l = 0; l < level_total; ++l) {
+            const auto& found = s.found[k * level_total + l];
+            scored.insert(scored.end(), found.begin(), found.end());
+        }
+        std::sort(scored.rbegin(), scored.rend(), dlib::impl::compare_pair_rect);
+        for (const auto& [score, rect] : scored) {
+            dlib::rect_detection candidate;
+            candidate.detection_confidence = score - s.thresholds[k];
+            candidate.weight_index = k;
+            candidate.rect = rect;
+            candidates.push_back(candidate);
+        }
+    }
+    if (filter_total > 1) std::sort(candidates.rbegin(), candidates.rend());
+    const dlib::test_box_overlap& overlaps = s.detector.get_overlap_tester();
+    std::vector<dlib::rectangle> faces;
+    for (const auto& candidate : candidates) {
+        const bool suppressed = std::any_of(faces.begin(), faces.end(),
+                                            [&](const dlib::rectangle& face) { return overlaps(face, candidate.rect); });
+        if (!suppressed) faces.push_back(candidate.rect);
+    }
+    return faces;
+}
+
+dlib::full_object_detection fit_shape(const dlib::shape_predictor& predictor, const dlib::cv_image<unsigned char>& image,
+                                      const dlib::rectangle& face) {
+    return predictor(image, face);
+}
+
+const FaceSearchKernels kernels{find_faces, fit_shape};
+
+}  // namespace
+}  // namespace corvalo
+
+extern "C" const corvalo::FaceSearchKernels* CORVALO_FACE_SEARCH_KERNELS() { return &corvalo::kernels; }
