@@ -14,6 +14,7 @@
 #include "camera_frame.hpp"
 #include "core/model.hpp"
 #include "core/opencv_threads.hpp"
+#include "gesture_events/keyboard_events.hpp"
 #include "mode_controller/mode_controller.hpp"
 #include "platform/recording/recording_platform.hpp"
 #include "support/xvfb_display.hpp"
@@ -62,12 +63,13 @@ void run_frame_passes(benchmark::State& state, const cv::Mat& camera, const Json
     mode_controller.close();
 }
 
-// The shipped data folder loaded afresh on a private X server, and its mode table with `mode` as the
-// default.
+// The shipped data folder loaded afresh on a private X server, with the static data of the program's
+// start-up, and its mode table with `mode` as the default.
 Json shipped_mode_table_starting_in(const std::string& mode) {
     testing::use_private_display();
     use_data_folder(testing::shipped_data_folder());
     Config::_reset();
+    KeyboardClickEvent::initialise_class_gestures();
     BodyPosition::load_class_data();
     ModeControllerEditor modes;
     Json mode_table = modes.get_all_data();

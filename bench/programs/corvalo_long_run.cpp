@@ -3,8 +3,9 @@
 // of the shipped modes repeated until at least FRAMES frames (default 20000) have been shown. Each
 // mode gets STAGE_FRAMES frames (default 250) of a clip that fits it (a hand, a face, a squatting or
 // an arm-raising body), then a held open mouth, which switches to the next mode as a person would,
-// and a closed mouth. At every tour's end it prints the frames, seconds, resident memory, open file
-// descriptors and threads; at the end, the growth since the first tour and what each mode did.
+// and a closed mouth. At every tour's end it prints the frames, seconds, resident memory, the heap in
+// use, open file descriptors and threads; at the end, the growth since the first tour and what each
+// mode did.
 // Exits with 1 when resident memory grows by more than GROWTH_LIMIT_MIB (default 16) after the first
 // tour, a descriptor or thread is added after it or left behind by the run (counted after a first,
 // short run, which starts the libraries' own), or a button or key is held at the end.
@@ -70,8 +71,9 @@ const std::map<std::string, fs::path>& clip_of_mode() {
 std::vector<std::string> shipped_tour() {
     const corvalo::Json table = corvalo::testing::read_shipped("mode_controller.json");
     std::vector<std::string> tour{table.at("default").get<std::string>()};
-    for (std::string next = table.at("iteration_order").at(tour.back()); next != tour.front();
-         next = table.at("iteration_order").at(tour.back()).get<std::string>()) {
+    for (;;) {
+        const std::string next = table.at("iteration_order").at(tour.back()).get<std::string>();
+        if (std::ranges::find(tour, next) != tour.end()) break;
         tour.push_back(next);
     }
     for (const auto& mode : tour) {
@@ -250,7 +252,6 @@ void print_activity(const TourRecord& tour) {
     }
 }
 
-// The growth checks; prints each failure and returns whether all passed.
 // The elements of `after` that `before` does not hold, each with its count.
 void print_added(const std::string& what, const std::multiset<std::string>& before, const std::multiset<std::string>& after) {
     std::multiset<std::string> added;
@@ -263,6 +264,7 @@ void print_added(const std::string& what, const std::multiset<std::string>& befo
     std::cout << '\n';
 }
 
+// The growth checks; prints each failure and returns whether all passed.
 bool within_limits(const TourRecord& tour, const ProcessFigures& before, const ProcessFigures& after,
                    const DesktopWatch& desktop, long growth_limit_kib) {
     const auto& points = tour.checkpoints;
@@ -275,7 +277,8 @@ bool within_limits(const TourRecord& tour, const ProcessFigures& before, const P
         passed = passed && holds;
     };
     const long growth = last.resident_kib - warm.resident_kib;
-    std::cout << std::fixed << std::setprecision(1) << "growth after tour 1: VmRSS " << growth / 1024.0 << " MiB, descriptors "
+    std::cout << std::fixed << std::setprecision(1) << "growth after tour 1: VmRSS " << growth / 1024.0
+              << " MiB, heap in use " << (last.heap_kib - warm.heap_kib) / 1024.0 << " MiB, descriptors "
               << last.descriptors - warm.descriptors << ", threads " << last.threads - warm.threads << '\n'
               << "after the run: descriptors " << after.descriptors << " (before " << before.descriptors << "), threads "
               << after.threads << " (before " << before.threads << ")\n";
