@@ -5,8 +5,6 @@
 // wall time per pass of the frame loop and the processor time (user + system, every thread) per
 // camera frame and per pass, and the share of one core used.
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -22,6 +20,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "../process_figures.hpp"
 #include "app/corvalo_run.hpp"
 #include "core/errors.hpp"
 #include "platform/desktop_platform.hpp"
@@ -32,16 +31,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Milliseconds = std::chrono::duration<double, std::milli>;
+using corvalo::testing::processor_time;
 
 constexpr double camera_fps = 30;
 const cv::Size camera_size(640, 480);
-
-std::chrono::microseconds processor_time() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto micros = [](const timeval& t) { return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec); };
-    return micros(usage.ru_utime) + micros(usage.ru_stime);
-}
 
 // A capture source that hands out `frame_count` frames of a clip at 30 a second from its first
 // read, then fails as an unplugged camera does.

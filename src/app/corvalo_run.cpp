@@ -7,6 +7,7 @@
 #include "app/stop_request.hpp"
 #include "body_module/body_position.hpp"
 #include "core/model.hpp"
+#include "core/opencv_threads.hpp"
 #include "gesture_events/keyboard_events.hpp"
 #include "mode_controller/mode_controller.hpp"
 #include "platform/desktop_platform.hpp"
@@ -30,6 +31,7 @@ struct Run {
     StopRequest stop;
 
     void load_static_data(const RunSetup& setup) {
+        run_opencv_loops_on_calling_threads();
         // The keyboard's click gestures are the first configuration read: config.json loads here.
         KeyboardClickEvent::initialise_class_gestures();
         platform = setup.make_platform();
