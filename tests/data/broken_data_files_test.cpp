@@ -46,7 +46,9 @@ public:
     explicit ReplayDetector(std::shared_ptr<const RawData> seen) : seen_(std::move(seen)) {}
     void get_raw_data(RawData& raw_data, const cv::Mat&) override {
         for (const auto& bodypart : seen_->get_bodyparts()) {
-            for (const auto& [name, coordinates] : *seen_->get_data(bodypart)) raw_data.add_landmark(bodypart, name, coordinates);
+            for (const auto& [name, coordinates] : *seen_->get_data(bodypart)) {
+                raw_data.add_landmark(bodypart, name, coordinates);
+            }
         }
     }
 
@@ -91,7 +93,8 @@ std::string outcome_of(const std::function<void()>& load, const std::string& fil
         return loaded;
     } catch (const Error& error) {
         const std::string line = describe_error(error);
-        return testing::leads_to_the_file(error, file) ? line : fault + std::string("the error does not name the file: ") + line;
+        if (testing::leads_to_the_file(error, file)) return line;
+        return fault + std::string("the error does not name the file: ") + line;
     } catch (const std::exception& error) {
         return fault + std::string("not one of the system's errors: ") + error.what();
     }
@@ -182,9 +185,6 @@ protected:
         for (const auto& name : data_files) shipped_text[name] = read_text(shipped / name);
         restore_shipped_files();
         fs::create_directories(folder.folder() / pose_samples);
-        for (const auto& model : {"hand", "head", "pose"}) {
-            fs::create_directory_symlink(fs::absolute(shipped / "ml_models" / model), folder.folder() / "ml_models" / model);
-        }
         for (const auto& entry : fs::directory_iterator(shipped / pose_samples)) {
             fs::copy_file(entry.path(), folder.folder() / pose_samples / entry.path().filename());
         }
@@ -256,8 +256,8 @@ TEST_P(BrokenDataFile, EveryValueOfTheWrongShapeLoadsOrFailsNamingTheFile) {
             Json broken = shipped;
             broken.at(pointer) = shape;
             const std::string outcome = load_with(file, broken.dump(4));
-            EXPECT_FALSE(is_fault(outcome)) << file << " at \"" << key_path(pointer) << "\" holding " << shape.dump() << ": "
-                                            << outcome;
+            EXPECT_FALSE(is_fault(outcome))
+                << file << " at \"" << key_path(pointer) << "\" holding " << shape.dump() << ": " << outcome;
         }
     }
 }

@@ -37,7 +37,8 @@ inline void start_up_without_devices(ModuleTable modules, const std::function<vo
 
     View view(480, 640);
     Model model(diagnostics);
-    ClassTables tables{GestureEvents::standard_classes(), GestureEventHandlers::standard_handlers(), std::move(modules)};
+    ClassTables tables{GestureEvents::standard_classes(), GestureEventHandlers::standard_handlers(),
+                       std::move(modules)};
     auto pass_frames = [&] {
         cv::Mat frame;
         for (int i = 0; i < frames_per_mode; ++i) {
@@ -47,8 +48,9 @@ inline void start_up_without_devices(ModuleTable modules, const std::function<vo
         show(view, frame);
     };
     try {
+        const HandlerServices services{[&]() -> Platform& { return platform; }, &diagnostics};
         ModeController controller(model, &view, mode_table.get_all_data(), event_definitions.get_all_data(),
-                                  std::move(tables), HandlerServices{[&]() -> Platform& { return platform; }, &diagnostics});
+                                  std::move(tables), services);
         pass_frames();
         for (const auto& [mode, events] : mode_table.get_all_data().at("modes").items()) {
             controller.set_next_mode(mode);

@@ -28,8 +28,9 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path pose_samples = fs::path("ml_models") / "body" / "default";
-const std::vector<fs::path> data_files = {"config.json",          "events.json",          "gestures.json",
-                                          "mode_controller.json", "in_air_keyboard.json", pose_samples / "squat_down.csv"};
+const std::vector<fs::path> data_files = {"config.json",          "events.json",
+                                          "gestures.json",        "mode_controller.json",
+                                          "in_air_keyboard.json", pose_samples / "squat_down.csv"};
 
 // A copy of the shipped data files and pose samples, made once per process and removed at its end.
 class DataFolderCopy {
@@ -37,9 +38,8 @@ public:
     DataFolderCopy() : path_(fs::temp_directory_path() / ("corvalo-data-fuzz-" + std::to_string(::getpid()))) {
         const fs::path shipped(CORVALO_SHIPPED_DATA_DIR);
         fs::create_directories(path_ / pose_samples);
-        for (const auto& file : data_files) fs::copy_file(shipped / file, path_ / file, fs::copy_options::overwrite_existing);
-        fs::copy_file(shipped / pose_samples / "squat_up.csv", path_ / pose_samples / "squat_up.csv",
-                      fs::copy_options::overwrite_existing);
+        for (const auto& file : data_files) copy_from(shipped, file);
+        copy_from(shipped, pose_samples / "squat_up.csv");
         corvalo::use_data_folder(path_);
     }
     ~DataFolderCopy() {
@@ -49,6 +49,10 @@ public:
     const fs::path& path() const { return path_; }
 
 private:
+    void copy_from(const fs::path& shipped, const fs::path& file) const {
+        fs::copy_file(shipped / file, path_ / file, fs::copy_options::overwrite_existing);
+    }
+
     fs::path path_;
 };
 
