@@ -63,6 +63,7 @@ const std::map<std::string, fs::path>& clip_of_mode() {
         {"nose_joystick", testdata / "video/face_head_turning_intel_female_from_gif.mp4"},
         {"exercise", testdata / "video/body_squats_tfjs.mp4"},
         {"extremity", testdata / "video/body_arms_raised_one_leg_tfjs_pose1.mp4"},
+        {"presenter", testdata / "video/hand_reaching_palm_up_mediapipe.mp4"},
     };
     return clips;
 }

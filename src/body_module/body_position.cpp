@@ -13,6 +13,7 @@ namespace {
 constexpr double extremity_reach = 30.0;  // pixels from the trigger's point, on each axis
 constexpr double exercise_vote_threshold = 5.0;
 const std::string extremity_triggers_path = "body_gestures/extremity_triggers/";
+const std::string exercise_mode_path = "modules/exercise/mode";
 
 struct ClassData {
     std::string _exercise_mode;
@@ -54,8 +55,11 @@ double coordinate(const Json& coordinates, std::size_t index, const std::string&
 void BodyPosition::load_class_data(std::ostream& diagnostics) {
     ClassData data;
     ConfigEditor& config = Config::getinstance().get_editor();
-    const Json& mode = config.get_data("modules/exercise/mode");
-    if (!mode.is_string()) throw TypeError("modules/exercise/mode must be a text, not " + mode.dump());
+    const Json& mode = config.get_data(exercise_mode_path);
+    if (!mode.is_string()) {
+        throw located(TypeError("modules/exercise/mode must be a text, not " + mode.dump()), ConfigEditor::FILE_NAME,
+                      exercise_mode_path);
+    }
     data._exercise_mode = mode.get<std::string>();
     data._exercise_primitives = config.get_activated_gesture_names("exercises");
     data._extremity_primitives = config.get_activated_gesture_names("extremity_triggers");
@@ -64,6 +68,10 @@ void BodyPosition::load_class_data(std::ostream& diagnostics) {
                                   data._extremity_primitives.end());
     if (!data._exercise_primitives.empty()) {
         data.dirname = std::filesystem::path(CONFIG_PATH()) / "ml_models" / "body" / data._exercise_mode;
+        if (!std::filesystem::is_directory(data.dirname)) {
+            throw located(ValueError("modules/exercise/mode names no pose sample folder: " + data.dirname.string()),
+                          ConfigEditor::FILE_NAME, exercise_mode_path);
+        }
         data._pose_classification =
             std::make_unique<PoseClassification>(data.dirname, data._exercise_primitives, diagnostics);
         data._filtered_pose_classification = std::make_unique<EMASmoothing>();
@@ -93,16 +101,18 @@ BodyPosition::BodyPosition(std::shared_ptr<const BodypartData> raw_body_data, co
     : _data(std::move(raw_body_data)) {
     const ClassData& data = loaded_class_data();
     for (const std::string& name : data._extremity_primitives) {
-        const Json& landmark = _get_attr_of_activated_extremity("landmark", name);
-        const Json& coordinates = _get_attr_of_activated_extremity("coordinates", name);
         const std::string path = extremity_triggers_path + name + "/";
-        if (!landmark.is_string()) throw TypeError(path + "landmark must be a text, not " + landmark.dump());
-        if (!coordinates.is_array() || coordinates.size() != 2) {
-            throw ValueError(path + "coordinates must hold two numbers, not " + coordinates.dump());
-        }
-        _extremity_dict.insert_or_assign(name, Extremity{landmark.get<std::string>(),
-                                                         coordinate(coordinates, 0, path + "coordinates"),
-                                                         coordinate(coordinates, 1, path + "coordinates")});
+        located_in(ConfigEditor::FILE_NAME, extremity_triggers_path + name, [&] {
+            const Json& landmark = _get_attr_of_activated_extremity("landmark", name);
+            const Json& coordinates = _get_attr_of_activated_extremity("coordinates", name);
+            if (!landmark.is_string()) throw TypeError(path + "landmark must be a text, not " + landmark.dump());
+            if (!coordinates.is_array() || coordinates.size() != 2) {
+                throw ValueError(path + "coordinates must hold two numbers, not " + coordinates.dump());
+            }
+            _extremity_dict.insert_or_assign(name, Extremity{landmark.get<std::string>(),
+                                                             coordinate(coordinates, 0, path + "coordinates"),
+                                                             coordinate(coordinates, 1, path + "coordinates")});
+        });
     }
     if (used_primitives) {
         _used_primitives = *used_primitives;

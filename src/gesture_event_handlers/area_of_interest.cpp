@@ -36,8 +36,10 @@ AreaOfInterest::AreaOfInterest(View& view, std::shared_ptr<MonitorTracker> monit
                          std::to_string(_cam_width) + " x " + std::to_string(_cam_height));
     }
     _cam_ratio = _cam_width / _cam_height;
-    _spacing_levels = spacing_levels_from(Config::getinstance().get_data(spacing_levels_key));
-    update_spacing_level(current_spacing);
+    located_in(ConfigEditor::FILE_NAME, spacing_levels_key, [&] {
+        _spacing_levels = spacing_levels_from(Config::getinstance().get_data(spacing_levels_key));
+        update_spacing_level(current_spacing);
+    });
 }
 
 void AreaOfInterest::update_spacing_level(std::optional<std::int64_t> level) {

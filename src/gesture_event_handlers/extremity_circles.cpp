@@ -13,8 +13,9 @@ void check_coordinates(const std::string& extremity, const Json& coordinates) {
     const bool two_whole_numbers = coordinates.is_array() && coordinates.size() == 2 &&
                                    coordinates[0].is_number_integer() && coordinates[1].is_number_integer();
     if (!two_whole_numbers) {
-        throw ValueError(triggers_path + extremity + "/coordinates must be two whole numbers [x, y], not " +
-                         coordinates.dump());
+        const std::string path = triggers_path + extremity + "/coordinates";
+        throw located(ValueError(path + " must be two whole numbers [x, y], not " + coordinates.dump()),
+                      ConfigEditor::FILE_NAME, path);
     }
 }
 

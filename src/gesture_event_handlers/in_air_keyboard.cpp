@@ -59,7 +59,7 @@ InAirKeyboard::InAirKeyboard(View& view, std::shared_ptr<Keyboard> keyboard, Web
       single_tap_min(config_real("events/keyboard/single_tap_min_bound")),
       single_tap_max(config_real("events/keyboard/single_tap_max_bound")),
       hold_min_duration(config_real("events/keyboard/hold_press_min_duration")) {
-    initialise_keyboard();
+    located_in(InAirKeyboardEditor::FILE_NAME, "", [this] { initialise_keyboard(); });
     const auto one_text = shape::tuple_of({shape::text()});
     const auto nothing = shape::tuple_of({});
     actions = {
@@ -77,8 +77,9 @@ InAirKeyboard::InAirKeyboard(View& view, std::shared_ptr<Keyboard> keyboard, Web
     for (const auto& landmark : config_texts("events/keyboard/landmarks")) {
         const auto gesture = _click_gesture(landmark);
         if (std::ranges::find(gestures, gesture) == gestures.end()) {
-            throw RuntimeError("events/keyboard/landmarks: the click gesture \"" + gesture + "\" of \"" + landmark +
-                               "\" is not one of events/keyboard/gestures");
+            throw located(RuntimeError("events/keyboard/landmarks: the click gesture \"" + gesture + "\" of \"" +
+                                       landmark + "\" is not one of events/keyboard/gestures"),
+                          ConfigEditor::FILE_NAME, "events/keyboard/landmarks");
         }
     }
     initialise_hands();
@@ -135,7 +136,9 @@ std::string InAirKeyboard::_click_gesture(const std::string& landmark_name) cons
 
 void InAirKeyboard::update_buttons(const std::vector<std::string>& layout) {
     ButtonIndex keys;
-    for (const auto& name : layout) keys.add(_make_button(name));
+    for (const auto& name : layout) {
+        keys.add(located_in(InAirKeyboardEditor::FILE_NAME, "keys/" + name, [&] { return _make_button(name); }));
+    }
     keys.sort();
     Json overlay = Json::object();
     for (const auto& centre : keys.drawing_order) {

@@ -1,7 +1,5 @@
 #include "inference/onednn_network.hpp"
 
-#include <omp.h>
-
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -62,6 +60,10 @@ struct Fusion {
 };
 
 }  // namespace
+
+// The OpenMP runtime that Debian's oneDNN is built on (libgomp); declared here so that a compiler
+// without its own OpenMP headers builds this file too.
+extern "C" void omp_set_num_threads(int count);
 
 void run_onednn_on_calling_thread_only() { omp_set_num_threads(1); }
 

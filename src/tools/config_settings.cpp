@@ -6,22 +6,30 @@
 #include "tools/json_editors/config_editor.hpp"
 
 namespace corvalo {
+namespace {
+
+[[noreturn]] void refuse_type(const std::string& key_path, const std::string& expected, const Json& value) {
+    throw located(TypeError(key_path + " must be " + expected + ", not " + value.dump()), ConfigEditor::FILE_NAME,
+                  key_path);
+}
+
+}  // namespace
 
 double config_real(const std::string& key_path) {
     const Json& value = Config::getinstance().get_data(key_path);
-    if (!value.is_number()) throw located(TypeError(key_path + " must be a number, not " + value.dump()), ConfigEditor::FILE_NAME);
+    if (!value.is_number()) refuse_type(key_path, "a number", value);
     return value.get<double>();
 }
 
 std::int64_t config_integer(const std::string& key_path) {
     const Json& value = Config::getinstance().get_data(key_path);
-    if (!value.is_number_integer()) throw located(TypeError(key_path + " must be a whole number, not " + value.dump()), ConfigEditor::FILE_NAME);
+    if (!value.is_number_integer()) refuse_type(key_path, "a whole number", value);
     return value.get<std::int64_t>();
 }
 
 std::string config_text(const std::string& key_path) {
     const Json& value = Config::getinstance().get_data(key_path);
-    if (!value.is_string()) throw located(TypeError(key_path + " must be a text, not " + value.dump()), ConfigEditor::FILE_NAME);
+    if (!value.is_string()) refuse_type(key_path, "a text", value);
     return value.get<std::string>();
 }
 
@@ -29,7 +37,7 @@ std::vector<std::string> config_texts(const std::string& key_path) {
     const Json& value = Config::getinstance().get_data(key_path);
     const auto is_text = [](const Json& entry) { return entry.is_string(); };
     if (!value.is_array() || !std::all_of(value.begin(), value.end(), is_text)) {
-        throw located(TypeError(key_path + " must be an array of texts, not " + value.dump()), ConfigEditor::FILE_NAME);
+        refuse_type(key_path, "an array of texts", value);
     }
     return value.get<std::vector<std::string>>();
 }
@@ -38,7 +46,7 @@ std::vector<double> config_reals(const std::string& key_path) {
     const Json& value = Config::getinstance().get_data(key_path);
     const auto is_number = [](const Json& entry) { return entry.is_number(); };
     if (!value.is_array() || !std::ranges::all_of(value, is_number)) {
-        throw located(TypeError(key_path + " must be an array of numbers, not " + value.dump()), ConfigEditor::FILE_NAME);
+        refuse_type(key_path, "an array of numbers", value);
     }
     return value.get<std::vector<double>>();
 }
@@ -46,7 +54,7 @@ std::vector<double> config_reals(const std::string& key_path) {
 void refuse_whole_number(const std::string& key_path, long long minimum, const Json& value) {
     throw located(ValueError(key_path + " must be a whole number of at least " + std::to_string(minimum) + ", not " +
                              value.dump()),
-                  ConfigEditor::FILE_NAME);
+                  ConfigEditor::FILE_NAME, key_path);
 }
 
 }  // namespace corvalo

@@ -29,7 +29,10 @@ std::unique_ptr<DisplayElement> make_element(const View&) {
 
 std::string read_window_name() {
     const Json& name = Config::getinstance().get_data("general/view/window_name");
-    if (!name.is_string()) throw TypeError("general/view/window_name must be a text, not " + name.dump());
+    if (!name.is_string()) {
+        throw located(TypeError("general/view/window_name must be a text, not " + name.dump()), ConfigEditor::FILE_NAME,
+                      "general/view/window_name");
+    }
     return name.get<std::string>();
 }
 

@@ -1,4 +1,4 @@
-// Build: CXX=clang++ cmake -S . -B build-fuzz -DCORVALO_FUZZ=ON && cmake --build build-fuzz
+// Build: CXX=clang++-16 cmake -S . -B build-fuzz -DCORVALO_FUZZ=ON && cmake --build build-fuzz
 // Run:   build-fuzz/json_editor_fuzz -max_total_time=60 CORPUS_FOLDER
 
 // Feeds arbitrary documents and key paths to the JSON editors. Input: one byte choosing the array

@@ -1,6 +1,7 @@
 #include "body_module/classification/pose_sample_file.hpp"
 
 #include <charconv>
+#include <cmath>
 #include <fstream>
 
 #include "core/errors.hpp"
@@ -16,11 +17,12 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
+// A finite number only: "nan" and "inf" would make every distance to the sample not a number.
 bool parse_float(const std::string& field, float& value) {
     const std::string text = trimmed(field);
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
-    return !text.empty() && error == std::errc() && stop == end;
+    return !text.empty() && error == std::errc() && stop == end && std::isfinite(value);
 }
 
 StoredPose parse_line(const std::string& line, const std::string& where) {
@@ -33,7 +35,8 @@ StoredPose parse_line(const std::string& line, const std::string& where) {
     for (std::size_t i = 1; i < fields.size(); ++i) {
         float value = 0.f;
         if (!parse_float(fields[i], value)) {
-            throw RuntimeError(where + ": field " + std::to_string(i + 1) + " is not a number: \"" + fields[i] + "\"");
+            throw RuntimeError(where + ": field " + std::to_string(i + 1) + " is not a finite number: \"" + fields[i] +
+                               "\"");
         }
         pose.landmarks[(i - 1) / 3][(i - 1) % 3] = value;
     }

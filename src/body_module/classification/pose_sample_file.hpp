@@ -21,7 +21,7 @@ std::vector<std::string> split_csv_line(const std::string& line);
 
 // Every line of the file in order. Fails with RuntimeError naming the file when it cannot be read,
 // and the file and line number ("<file>:<line>: ...") for a line that is not a name followed by
-// exactly 99 numbers (an empty line included).
+// exactly 99 finite numbers (an empty line included).
 std::vector<StoredPose> read_pose_sample_file(const std::filesystem::path& file);
 
 }  // namespace corvalo

@@ -1,6 +1,22 @@
 #include "tools/json_editors/config_editor.hpp"
 
+#include "core/errors.hpp"
+
 namespace corvalo {
+namespace {
+
+// The object at the key path, its errors located there.
+const Json& object_at(const Json& value, const std::string& path) {
+    return located_in(ConfigEditor::FILE_NAME, path, [&]() -> const Json& { return require_object(value, path); });
+}
+
+// The member of the object at the key path, its errors located there.
+const Json& member_at(const Json& object, const std::string& name, const std::string& path) {
+    return located_in(ConfigEditor::FILE_NAME, path,
+                      [&]() -> const Json& { return require_member(object, name, path); });
+}
+
+}  // namespace
 
 ConfigEditor::ConfigEditor() : JSONEditor(FILE_NAME) {}
 
@@ -8,15 +24,15 @@ template <typename Add>
 void ConfigEditor::for_each_activated(const std::string& gesture_type, Add add) {
     if (gesture_type == "extremity_triggers") {
         const std::string path = "body_gestures/extremity_triggers";
-        for (const auto& [name, trigger] : require_object(get_data(path), path).items()) {
-            if (is_truthy(require_member(trigger, "activated", path + "/" + name))) add(name, trigger);
+        for (const auto& [name, trigger] : object_at(get_data(path), path).items()) {
+            if (is_truthy(member_at(trigger, "activated", path + "/" + name))) add(name, trigger);
         }
         return;
     }
     const std::string equipment_path = "body_gestures/exercises/equipment";
     const std::string no_equipment_path = "body_gestures/exercises/no_equipment";
-    const Json& equipment = require_object(get_data(equipment_path), equipment_path);
-    const Json& no_equipment = require_object(get_data(no_equipment_path), no_equipment_path);
+    const Json& equipment = object_at(get_data(equipment_path), equipment_path);
+    const Json& no_equipment = object_at(get_data(no_equipment_path), no_equipment_path);
     OrderedMap<std::string, std::pair<std::string, const Json*>> exercises;
     for (const auto& [name, exercise] : equipment.items()) {
         exercises.insert_or_assign(name, {equipment_path + "/" + name, &exercise});
@@ -26,9 +42,9 @@ void ConfigEditor::for_each_activated(const std::string& gesture_type, Add add) 
     }
     for (const auto& [name, where] : exercises) {
         const auto& [path, exercise] = where;
-        const Json& states = require_member(*exercise, "states", path);
-        for (const auto& [state_name, state] : require_object(states, path + "/states").items()) {
-            if (is_truthy(require_member(state, "activated", path + "/states/" + state_name))) {
+        const Json& states = member_at(*exercise, "states", path);
+        for (const auto& [state_name, state] : object_at(states, path + "/states").items()) {
+            if (is_truthy(member_at(state, "activated", path + "/states/" + state_name))) {
                 add(state_name, state);
             }
         }

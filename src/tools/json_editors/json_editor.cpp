@@ -82,8 +82,10 @@ JSONEditor::JSONEditor(const std::string& file_name, IterType iter_type)
     if (!std::filesystem::exists(path, error) || !ends_with(path, ".json")) {
         throw AssertionFailure("The data file " + path + " is missing or its name does not end with \".json\"");
     }
-    data = parse_document(path);
-    if (iter_type != IterType::none) data = _to_iter(data, iter_type);
+    located_in(file_name, "", [&] {
+        data = parse_document(path);
+        if (iter_type != IterType::none) data = _to_iter(data, iter_type);
+    });
 }
 
 Json JSONEditor::_to_iter(const Json& value, IterType iter_type) {

@@ -69,16 +69,10 @@ TEST_F(PoseClassificationTest, TheTenNearestVoteWithZWeighedAFifth) {
     EXPECT_EQ(classify(knee_moved(30.f, 0.f)), (PoseVotes{{"far", 5}, {"sideways", 1}, {"exact", 4}}));
 }
 
-TEST_F(PoseClassificationTest, TiesGoToTheSampleLoadedFirstAndNotANumberSortsLast) {
+TEST_F(PoseClassificationTest, TiesGoToTheSampleLoadedFirst) {
     folder.write("a.csv", sample_lines(9, "exact", small_pose()) + sample_line("tie", knee_moved(1.f, 0.f)));
     folder.write("b.csv", sample_line("tie", knee_moved(1.f, 0.f)));
     EXPECT_EQ(classifier({"a", "b"})(small_pose()), (PoseVotes{{"a", 10}}));
-
-    PoseArray broken = small_pose();
-    broken[testing::left_knee_row][0] = std::nanf("");
-    folder.write("broken.csv", sample_line("nan", broken));
-    folder.write("far.csv", sample_lines(10, "f", knee_moved(40.f, 0.f)));
-    EXPECT_EQ(classifier({"broken", "far"})(small_pose()), (PoseVotes{{"far", 10}}));
 }
 
 TEST_F(PoseClassificationTest, PosesOfNoSizeAreSkipped) {
@@ -105,6 +99,8 @@ TEST_F(PoseClassificationTest, AMalformedLineEndsTheLoadingNamingTheFileAndLine)
         {"a blank line", good + "\n" + good, ":2:"},
         {"a word for a number", good + good + "bad,x" + numbers.substr(numbers.find(',', 1)), ":3:"},
         {"a trailing comma", "trailing" + numbers.substr(0, numbers.size() - 1) + ",\n", ":1:"},
+        {"not a number", good + "nan,nan" + numbers.substr(numbers.find(',', 1)), ":2:"},
+        {"an infinite number", "inf" + numbers.substr(0, numbers.rfind(',')) + ",-inf\n", ":1:"},
     };
     for (const Case& c : cases) {
         folder.write("bad.csv", c.text);
