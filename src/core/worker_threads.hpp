@@ -28,7 +28,7 @@ public:
 
 private:
     struct Worker {
-        std::function<void()> task;
+        const std::function<void()>* task = nullptr;  // the caller's, until it has run
         std::thread thread;
     };
 
