@@ -3,18 +3,25 @@
 // second), on a private X server. CLIP is a video (looped when shorter) or a picture (every frame
 // alike); by default the picture of an open hand in testdata. FRAMES defaults to 300. Prints the
 // wall time per pass of the frame loop and the processor time (user + system, every thread) per
-// camera frame and per pass, and the share of one core used.
+// camera frame and per pass, the share of one core used, and the processor time per camera frame of
+// each thread that ran through the measured passes.
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -89,12 +96,34 @@ private:
     Clock::time_point _start;
 };
 
+// User + system time of each live thread of the process, by thread id.
+std::map<int, Milliseconds> thread_processor_times() {
+    const double tick_ms = 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::map<int, Milliseconds> times;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream stat_file(task.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(stat_file)), std::istreambuf_iterator<char>());
+        const auto name_end = stat.rfind(')');
+        if (name_end == std::string::npos) continue;  // the thread ended while being read
+        std::istringstream fields(stat.substr(name_end + 2));
+        // After the name: state and ten more fields, then user and system ticks.
+        std::string skipped;
+        for (int field = 0; field < 11; ++field) fields >> skipped;
+        double user_ticks = 0, system_ticks = 0;
+        fields >> user_ticks >> system_ticks;
+        times[std::stoi(task.path().filename().string())] = Milliseconds((user_ticks + system_ticks) * tick_ms);
+    }
+    return times;
+}
+
 struct Measures {
     std::vector<double> pass_milliseconds;
     Clock::time_point wall_start;
     Clock::time_point wall_end;
     std::chrono::microseconds processor_start{};
     std::chrono::microseconds processor_end{};
+    std::map<int, Milliseconds> threads_start;
+    std::map<int, Milliseconds> threads_end;
     int camera_frames = 0;
 };
 
@@ -118,6 +147,7 @@ public:
             if (!_clip->finished()) throw;
             _measures.wall_end = pass_end;
             _measures.processor_end = processor_time();
+            _measures.threads_end = thread_processor_times();
             _measures.camera_frames = _clip->delivered() - _delivered_at_start;
             throw corvalo::EndOfFrames();
         }
@@ -125,6 +155,7 @@ public:
         if (!_in_pass) {
             _measures.wall_start = _pass_start;
             _measures.processor_start = processor_time();
+            _measures.threads_start = thread_processor_times();
             _delivered_at_start = _clip->delivered();
         }
         _in_pass = true;
@@ -163,7 +194,16 @@ void report(const Measures& measures) {
               << " ms, 95th percentile " << percentile(passes, 0.95) << " ms\n"
               << "processor time (user + system): per camera frame " << processor_ms / measures.camera_frames
               << " ms, per pass " << processor_ms / count << " ms\n"
-              << "share of one core: " << 100 * processor_ms / wall_ms << " %\n";
+              << "share of one core: " << 100 * processor_ms / wall_ms << " %\n"
+              << "processor time per camera frame by thread (threads that ended are left out; "
+              << "clock ticks of " << 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK)) << " ms):\n";
+    for (const auto& [thread, end] : measures.threads_end) {
+        const auto start = measures.threads_start.find(thread);
+        const Milliseconds spent = end - (start == measures.threads_start.end() ? Milliseconds(0) : start->second);
+        if (spent.count() == 0) continue;
+        std::cout << "  thread " << thread << (thread == getpid() ? " (frame loop)" : "") << ": "
+                  << std::setprecision(2) << spent.count() / measures.camera_frames << " ms\n";
+    }
 }
 
 }  // namespace

@@ -43,16 +43,13 @@ Camera::Camera(std::unique_ptr<cv::VideoCapture> capture) : _cap(std::move(captu
 Camera::~Camera() { close(); }
 
 cv::Mat Camera::read() {
-    std::shared_ptr<const cv::Mat> frame;
-    {
-        std::unique_lock lock(_mutex);
-        _frame_changed.wait(lock, [this] { return _frame_number != _last_read || !_failure.empty() || _closed; });
-        if (!_failure.empty()) throw RuntimeError(_failure);
-        if (_closed) throw RuntimeError(read_failure + closed_camera);
-        frame = _frame;
-        _last_read = _frame_number;
-    }
-    return frame->clone();
+    std::unique_lock lock(_mutex);
+    _frame_changed.wait(lock, [this] { return _frame_number != _last_read || !_failure.empty() || _closed; });
+    if (!_failure.empty()) throw RuntimeError(_failure);
+    if (_closed) throw RuntimeError(read_failure + closed_camera);
+    _last_read = _frame_number;
+    // Each frame is handed out once, so the caller can have the camera's own.
+    return std::move(_frame);
 }
 
 void Camera::close() {
@@ -67,10 +64,10 @@ void Camera::close() {
 }
 
 void Camera::_publish(cv::Mat frame) {
-    auto shared = std::make_shared<const cv::Mat>(std::move(frame));
+    cv::Mat unread;  // freed outside the lock
     {
         std::lock_guard lock(_mutex);
-        _frame = std::move(shared);
+        unread = std::exchange(_frame, std::move(frame));
         ++_frame_number;
     }
     _frame_changed.notify_all();
@@ -86,10 +83,9 @@ void Camera::_fail(const std::string& failure) {
 
 cv::Mat Camera::_get_frame() {
     try {
-        cv::Mat image;
-        if (!_cap->read(image) || image.empty()) throw RuntimeError("reading frame unsuccessful");
+        if (!_cap->read(_captured) || _captured.empty()) throw RuntimeError("reading frame unsuccessful");
         cv::Mat mirrored;
-        cv::flip(image, mirrored, mirror_left_to_right);
+        cv::flip(_captured, mirrored, mirror_left_to_right);
         return mirrored;
     } catch (const std::exception& error) {
         // The caught error stays attached as the nested cause.

@@ -32,7 +32,7 @@ public:
     Camera(const Camera&) = delete;
     Camera& operator=(const Camera&) = delete;
 
-    // A new, independent copy of the newest frame (8-bit BGR, mirrored left to right) that no
+    // A new, independent picture of the newest frame (8-bit BGR, mirrored left to right) that no
     // earlier `read` returned; waits for the capture thread when it has none yet, so each pass of
     // the frame loop sees a new picture. Frames captured between two reads are skipped, never
     // queued. Once the capture thread has stopped on a failed read, throws RuntimeError "Could not
@@ -59,11 +59,12 @@ private:
     double _width;
     double _height;
     std::atomic<bool> _active{false};
+    cv::Mat _captured;  // the source's last picture, its buffer kept for the next; capture thread only
 
     // What the capture thread hands to `read`, guarded by `_mutex`.
     std::mutex _mutex;
     std::condition_variable _frame_changed;
-    std::shared_ptr<const cv::Mat> _frame;
+    cv::Mat _frame;  // empty once read
     std::uint64_t _frame_number = 0;  // of `_frame`, counted from 1
     std::uint64_t _last_read = 0;     // the frame number `read` returned last
     bool _closed = false;
