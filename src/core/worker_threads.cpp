@@ -1,7 +1,5 @@
 #include "core/worker_threads.hpp"
 
-#include <utility>
-
 namespace corvalo {
 
 WorkerThreads::~WorkerThreads() {
@@ -21,7 +19,7 @@ void WorkerThreads::run_each(const std::vector<std::function<void()>>& tasks) {
     }
     {
         std::lock_guard lock(_mutex);
-        for (std::size_t index = 0; index < tasks.size(); ++index) _workers[index]->task = &tasks[index];
+        for (std::size_t index = 0; index < tasks.size(); ++index) _workers[index]->task = tasks[index];
         _running = tasks.size();
     }
     _task_given.notify_all();
@@ -34,7 +32,8 @@ void WorkerThreads::_serve(Worker& worker) {
     while (true) {
         _task_given.wait(lock, [&] { return worker.task || _stopping; });
         if (!worker.task) return;
-        const std::function<void()>& task = *std::exchange(worker.task, nullptr);
+        const std::function<void()> task = std::move(worker.task);
+        worker.task = nullptr;
         lock.unlock();
         task();
         lock.lock();

@@ -28,7 +28,7 @@ public:
 
 private:
     struct Worker {
-        const std::function<void()>* task = nullptr;  // the caller's, until it has run
+        std::function<void()> task;
         std::thread thread;
     };
 
