@@ -1,8 +1,8 @@
 #include "core/model.hpp"
 
 #include <exception>
-#include <functional>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "core/errors.hpp"
@@ -42,8 +42,9 @@ void Model::_thread_updating_modules(GestureSet& new_gestures, RawData& frame_da
         std::optional<std::string> error;  // some error kinds carry no message
     };
     std::vector<ModuleWork> all_work(_modules.size());
-    std::vector<std::function<void()>> tasks;
-    tasks.reserve(_modules.size());
+    // jthreads join on the way out too, should starting a later worker fail.
+    std::vector<std::jthread> all_threads;
+    all_threads.reserve(_modules.size());
     if (_worker_frames.size() < _modules.size()) _worker_frames.resize(_modules.size());
     std::size_t index = 0;
     for (const auto& [name, module] : _modules) {
@@ -54,7 +55,7 @@ void Model::_thread_updating_modules(GestureSet& new_gestures, RawData& frame_da
         // Reuse last frame's buffer unless a detector kept a reference to it.
         if (copy.u != nullptr && copy.u->refcount > 1) copy = cv::Mat();
         frame.copyTo(copy);
-        tasks.emplace_back([&work, &copy] {
+        all_threads.emplace_back([&work, &copy] {
             try {
                 _update_module(*work.module, work.new_gestures, work.frame_data, copy);
             } catch (const std::exception& error) {
@@ -64,7 +65,7 @@ void Model::_thread_updating_modules(GestureSet& new_gestures, RawData& frame_da
             }
         });
     }
-    _workers.run_each(tasks);
+    for (auto& thread : all_threads) thread.join();
 
     for (const auto& work : all_work) {
         if (work.error) {

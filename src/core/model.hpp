@@ -17,7 +17,6 @@
 #include "core/ordered_map.hpp"
 #include "core/primitive.hpp"
 #include "core/raw_data.hpp"
-#include "core/worker_threads.hpp"
 
 namespace corvalo {
 
@@ -36,7 +35,7 @@ public:
     // The held module names in module order: a read-only view that follows later changes.
     auto get_module_names() const { return std::views::keys(_modules); }
 
-    // One recognition pass: modules (inline for one, a kept worker thread each for two or more), new
+    // One recognition pass: modules (inline for one, a worker thread each for two or more), new
     // gestures, live gestures, active events. Returns the frame's landmarks. Errors on the main
     // thread pass through; a worker's error is written to the diagnostics and ends only its part.
     RawData process_frame(const cv::Mat& frame);
@@ -84,8 +83,6 @@ private:
     OrderedMap<std::string, std::shared_ptr<Module>> _modules;
     // The workers' frame copies, one per module position, kept so each frame copies without allocating.
     std::vector<cv::Mat> _worker_frames;
-    // One kept thread per module position, for frames with two or more modules.
-    WorkerThreads _workers;
 };
 
 }  // namespace corvalo
