@@ -126,7 +126,7 @@ const bool mode_frame_passes_registered = [] {
         {"area_of_interest", hand}, {"desktop", hand}, {"touch", hand}, {"keyboard", hand},
         {"nose_pointer", face}, {"nose_joystick", face},
         {"exercise", "body/body_squat_deep_tfjs_squats_f010.jpg"},
-        {"extremity", "body/body_arms_raised_overhead_tfjs_pose1_f052.png"},
+        {"extremity", "body/body_arms_raised_overhead_tfjs_pose1_f052.png"}, {"presenter", hand},
     };
     for (const auto& [mode, picture] : pictures_of_modes) {
         benchmark::RegisterBenchmark((std::string("BM_ModeFramePass/") + mode).c_str(), BM_ModeFramePass, mode, picture)
