@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "head_module/face_search.hpp"
+#include "head_module/fhog_extractor.hpp"
 #include "head_module/separable_filter.hpp"
 
 namespace corvalo {
@@ -22,12 +23,16 @@ constexpr int lanes = 4;
 #endif
 using Filter = SeparableFilter<lanes>;
 
-// The separable filters' work space, one for each filter and level.
-std::vector<Filter>& filters_of(FaceSearch& s, std::size_t count) {
-    if (!s.kernel_space) s.kernel_space = std::make_shared<std::vector<Filter>>();
-    auto& filters = *static_cast<std::vector<Filter>*>(s.kernel_space.get());
-    filters.resize(count);
-    return filters;
+// The feature extractors' work space, one for each level, and the separable filters', one for each
+// filter and level.
+struct KernelSpace {
+    std::vector<FhogExtractor> extractors;
+    std::vector<Filter> filters;
+};
+
+KernelSpace& kernel_space_of(FaceSearch& s) {
+    if (!s.kernel_space) s.kernel_space = std::make_shared<KernelSpace>();
+    return *static_cast<KernelSpace*>(s.kernel_space.get());
 }
 
 std::size_t level_count(const FaceSearch::Scanner& scanner, const dlib::rectangle& picture) {
@@ -96,6 +101,7 @@ dlib::rectangle apply_filters(const FaceSearch::Scanner::fhog_filterbank& bank, 
 std::vector<dlib::rectangle> find_faces(FaceSearch& s, const dlib::cv_image<unsigned char>& image) {
     const FaceSearch::Scanner& scanner = s.detector.get_scanner();
     const auto& extractor = scanner.get_feature_extractor();
+    KernelSpace& space = kernel_space_of(s);
     const int cell_size = static_cast<int>(scanner.get_cell_size());
     const std::size_t level_total = level_count(scanner, dlib::get_rect(image));
 
@@ -111,11 +117,13 @@ std::vector<dlib::rectangle> find_faces(FaceSearch& s, const dlib::cv_image<unsi
     }
 
     s.features.resize(level_total);
+    space.extractors.resize(level_total);
     auto extract = [&](std::size_t l) {
+        FhogExtractor& fhog = space.extractors[l];
         if (l == 0) {
-            extractor(image, s.features[0], cell_size, s.window_height, s.window_width);
+            fhog(image, s.features[0], cell_size, s.window_height, s.window_width);
         } else {
-            extractor(s.levels[l - 1], s.features[l], cell_size, s.window_height, s.window_width);
+            fhog(s.levels[l - 1], s.features[l], cell_size, s.window_height, s.window_width);
         }
     };
     run_parallel(s.pool, level_total, extract);
@@ -125,7 +133,8 @@ std::vector<dlib::rectangle> find_faces(FaceSearch& s, const dlib::cv_image<unsi
     const std::size_t filter_total = s.filters.size();
     const std::size_t task_total = filter_total * level_total;
     s.saliency.resize(task_total);
-    std::vector<Filter>& filters = filters_of(s, task_total);
+    std::vector<Filter>& filters = space.filters;
+    filters.resize(task_total);
     s.found.resize(task_total);
     auto scan = [&](std::size_t task) {
         const std::size_t k = task / level_total;
@@ -179,7 +188,17 @@ dlib::full_object_detection fit_shape(const dlib::shape_predictor& predictor, co
     return predictor(image, face);
 }
 
-const FaceSearchKernels kernels{find_faces, fit_shape};
+void extract_features(const dlib::cv_image<unsigned char>& image, FaceSearch::Features& features, int cell_size,
+                      int rows_padding, int cols_padding) {
+    FhogExtractor()(image, features, cell_size, rows_padding, cols_padding);
+}
+
+void extract_dlib_features(const dlib::cv_image<unsigned char>& image, FaceSearch::Features& features, int cell_size,
+                           int rows_padding, int cols_padding) {
+    dlib::extract_fhog_features(image, features, cell_size, rows_padding, cols_padding);
+}
+
+const FaceSearchKernels kernels{find_faces, fit_shape, extract_features, extract_dlib_features};
 
 }  // namespace
 }  // namespace corvalo
