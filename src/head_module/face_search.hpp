@@ -58,6 +58,10 @@ struct FaceSearchKernels {
                                      int cell_size, int rows_padding, int cols_padding);
     ExtractFeatures extract_features;
     ExtractFeatures extract_dlib_features;
+    // The next pyramid level down, and dlib's pyramid_down<6> built the same way.
+    using Shrink = void (*)(const dlib::cv_image<unsigned char>& image, dlib::array2d<unsigned char>& down);
+    Shrink shrink;
+    Shrink dlib_shrink;
 };
 
 // The kernels built for `instruction_set`; fails with RuntimeError when this processor does not run it.

@@ -3,9 +3,11 @@
 // name stays inside the build: the dlib code each one instantiates runs with its own instructions.
 #include <algorithm>
 #include <atomic>
+#include <type_traits>
 
 #include "head_module/face_search.hpp"
 #include "head_module/fhog_extractor.hpp"
+#include "head_module/pyramid_down.hpp"
 #include "head_module/separable_filter.hpp"
 
 namespace corvalo {
@@ -13,6 +15,8 @@ namespace {
 
 using Pyramid = FaceSearch::Scanner::pyramid_type;
 using Scored = FaceSearch::Scored;
+using Shrink = PyramidDown<6>;
+static_assert(std::is_same_v<Pyramid, dlib::pyramid_down<6>>);
 
 #if defined(__AVX512F__)
 constexpr int lanes = 16;
@@ -23,9 +27,10 @@ constexpr int lanes = 4;
 #endif
 using Filter = SeparableFilter<lanes>;
 
-// The feature extractors' work space, one for each level, and the separable filters', one for each
-// filter and level.
+// The pyramid's, the feature extractors' work space, one for each level, and the separable filters',
+// one for each filter and level.
 struct KernelSpace {
+    std::vector<Shrink> shrinks;
     std::vector<FhogExtractor> extractors;
     std::vector<Filter> filters;
 };
@@ -108,11 +113,12 @@ std::vector<dlib::rectangle> find_faces(FaceSearch& s, const dlib::cv_image<unsi
     // The picture pyramid, each level from the one above it.
     const Pyramid pyramid;
     s.levels.resize(level_total - 1);
+    space.shrinks.resize(level_total);
     for (std::size_t l = 1; l < level_total; ++l) {
         if (l == 1) {
-            pyramid(image, s.levels[0]);
+            space.shrinks[l](image, s.levels[0]);
         } else {
-            pyramid(s.levels[l - 2], s.levels[l - 1]);
+            space.shrinks[l](s.levels[l - 2], s.levels[l - 1]);
         }
     }
 
@@ -198,7 +204,11 @@ void extract_dlib_features(const dlib::cv_image<unsigned char>& image, FaceSearc
     dlib::extract_fhog_features(image, features, cell_size, rows_padding, cols_padding);
 }
 
-const FaceSearchKernels kernels{find_faces, fit_shape, extract_features, extract_dlib_features};
+void shrink(const dlib::cv_image<unsigned char>& image, dlib::array2d<unsigned char>& down) { Shrink()(image, down); }
+
+void dlib_shrink(const dlib::cv_image<unsigned char>& image, dlib::array2d<unsigned char>& down) { Pyramid()(image, down); }
+
+const FaceSearchKernels kernels{find_faces, fit_shape, extract_features, extract_dlib_features, shrink, dlib_shrink};
 
 }  // namespace
 }  // namespace corvalo
