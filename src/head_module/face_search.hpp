@@ -52,6 +52,16 @@ struct FaceSearchKernels {
     // What predictor(image, face) returns.
     dlib::full_object_detection (*fit_shape)(const dlib::shape_predictor& predictor,
                                              const dlib::cv_image<unsigned char>& image, const dlib::rectangle& face);
+    // The fhog features the search uses, and dlib's extract_fhog_features built the same way: the
+    // reference the first is held to.
+    using ExtractFeatures = void (*)(const dlib::cv_image<unsigned char>& image, FaceSearch::Features& features,
+                                     int cell_size, int rows_padding, int cols_padding);
+    ExtractFeatures extract_features;
+    ExtractFeatures extract_dlib_features;
+    // The next pyramid level down, and dlib's pyramid_down<6> built the same way.
+    using Shrink = void (*)(const dlib::cv_image<unsigned char>& image, dlib::array2d<unsigned char>& down);
+    Shrink shrink;
+    Shrink dlib_shrink;
 };
 
 // The kernels built for `instruction_set`; fails with RuntimeError when this processor does not run it.

@@ -3,8 +3,11 @@
 // name stays inside the build: the dlib code each one instantiates runs with its own instructions.
 #include <algorithm>
 #include <atomic>
+#include <type_traits>
 
 #include "head_module/face_search.hpp"
+#include "head_module/fhog_extractor.hpp"
+#include "head_module/pyramid_down.hpp"
 #include "head_module/separable_filter.hpp"
 
 namespace corvalo {
@@ -12,6 +15,8 @@ namespace {
 
 using Pyramid = FaceSearch::Scanner::pyramid_type;
 using Scored = FaceSearch::Scored;
+using Shrink = PyramidDown<6>;
+static_assert(std::is_same_v<Pyramid, dlib::pyramid_down<6>>);
 
 #if defined(__AVX512F__)
 constexpr int lanes = 16;
@@ -22,12 +27,17 @@ constexpr int lanes = 4;
 #endif
 using Filter = SeparableFilter<lanes>;
 
-// The separable filters' work space, one for each filter and level.
-std::vector<Filter>& filters_of(FaceSearch& s, std::size_t count) {
-    if (!s.kernel_space) s.kernel_space = std::make_shared<std::vector<Filter>>();
-    auto& filters = *static_cast<std::vector<Filter>*>(s.kernel_space.get());
-    filters.resize(count);
-    return filters;
+// The pyramid's, the feature extractors' work space, one for each level, and the separable filters',
+// one for each filter and level.
+struct KernelSpace {
+    std::vector<Shrink> shrinks;
+    std::vector<FhogExtractor> extractors;
+    std::vector<Filter> filters;
+};
+
+KernelSpace& kernel_space_of(FaceSearch& s) {
+    if (!s.kernel_space) s.kernel_space = std::make_shared<KernelSpace>();
+    return *static_cast<KernelSpace*>(s.kernel_space.get());
 }
 
 std::size_t level_count(const FaceSearch::Scanner& scanner, const dlib::rectangle& picture) {
@@ -96,26 +106,30 @@ dlib::rectangle apply_filters(const FaceSearch::Scanner::fhog_filterbank& bank, 
 std::vector<dlib::rectangle> find_faces(FaceSearch& s, const dlib::cv_image<unsigned char>& image) {
     const FaceSearch::Scanner& scanner = s.detector.get_scanner();
     const auto& extractor = scanner.get_feature_extractor();
+    KernelSpace& space = kernel_space_of(s);
     const int cell_size = static_cast<int>(scanner.get_cell_size());
     const std::size_t level_total = level_count(scanner, dlib::get_rect(image));
 
     // The picture pyramid, each level from the one above it.
     const Pyramid pyramid;
     s.levels.resize(level_total - 1);
+    space.shrinks.resize(level_total);
     for (std::size_t l = 1; l < level_total; ++l) {
         if (l == 1) {
-            pyramid(image, s.levels[0]);
+            space.shrinks[l](image, s.levels[0]);
         } else {
-            pyramid(s.levels[l - 2], s.levels[l - 1]);
+            space.shrinks[l](s.levels[l - 2], s.levels[l - 1]);
         }
     }
 
     s.features.resize(level_total);
+    space.extractors.resize(level_total);
     auto extract = [&](std::size_t l) {
+        FhogExtractor& fhog = space.extractors[l];
         if (l == 0) {
-            extractor(image, s.features[0], cell_size, s.window_height, s.window_width);
+            fhog(image, s.features[0], cell_size, s.window_height, s.window_width);
         } else {
-            extractor(s.levels[l - 1], s.features[l], cell_size, s.window_height, s.window_width);
+            fhog(s.levels[l - 1], s.features[l], cell_size, s.window_height, s.window_width);
         }
     };
     run_parallel(s.pool, level_total, extract);
@@ -125,7 +139,8 @@ std::vector<dlib::rectangle> find_faces(FaceSearch& s, const dlib::cv_image<unsi
     const std::size_t filter_total = s.filters.size();
     const std::size_t task_total = filter_total * level_total;
     s.saliency.resize(task_total);
-    std::vector<Filter>& filters = filters_of(s, task_total);
+    std::vector<Filter>& filters = space.filters;
+    filters.resize(task_total);
     s.found.resize(task_total);
     auto scan = [&](std::size_t task) {
         const std::size_t k = task / level_total;
@@ -179,7 +194,21 @@ dlib::full_object_detection fit_shape(const dlib::shape_predictor& predictor, co
     return predictor(image, face);
 }
 
-const FaceSearchKernels kernels{find_faces, fit_shape};
+void extract_features(const dlib::cv_image<unsigned char>& image, FaceSearch::Features& features, int cell_size,
+                      int rows_padding, int cols_padding) {
+    FhogExtractor()(image, features, cell_size, rows_padding, cols_padding);
+}
+
+void extract_dlib_features(const dlib::cv_image<unsigned char>& image, FaceSearch::Features& features, int cell_size,
+                           int rows_padding, int cols_padding) {
+    dlib::extract_fhog_features(image, features, cell_size, rows_padding, cols_padding);
+}
+
+void shrink(const dlib::cv_image<unsigned char>& image, dlib::array2d<unsigned char>& down) { Shrink()(image, down); }
+
+void dlib_shrink(const dlib::cv_image<unsigned char>& image, dlib::array2d<unsigned char>& down) { Pyramid()(image, down); }
+
+const FaceSearchKernels kernels{find_faces, fit_shape, extract_features, extract_dlib_features, shrink, dlib_shrink};
 
 }  // namespace
 }  // namespace corvalo

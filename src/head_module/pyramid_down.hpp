@@ -1,0 +1,109 @@
+#pragma once
+// dlib's pyramid_down<N> of a grey picture (a bilinear resize to (N - 1) / N of each side), the same
+// bytes with less work: each column's source and weights once per picture size instead of on every
+// row. Each value goes through dlib's operations in dlib's order, so the file must be built without
+// contracting multiplications and additions.
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <dlib/array2d.h>
+#include <dlib/image_processing/generic_image.h>
+#include <dlib/pixel.h>
+
+namespace corvalo {
+
+template <unsigned int N>
+class PyramidDown {
+public:
+    template <typename Image>
+    void operator()(const Image& image, dlib::array2d<unsigned char>& down) {
+        const dlib::const_image_view<Image> in(image);
+        down.set_size((static_cast<long>(N - 1) * in.nr()) / N, (static_cast<long>(N - 1) * in.nc()) / N);
+        if (down.size() == 0 || in.size() == 0) return;
+        columns(in.nc(), down.nc());
+        const double y_scale = static_cast<double>(in.nr() - 1) / static_cast<double>(std::max<long>(down.nr() - 1, 1));
+        double y = -y_scale;
+        for (long r = 0; r < down.nr(); ++r) {
+            y += y_scale;
+            const long top = static_cast<long>(std::floor(y));
+            const long bottom = std::min(top + 1, in.nr() - 1);
+            row(&in[top][0], &in[bottom][0], y - static_cast<double>(top), &down[r][0], down.nc());
+        }
+    }
+
+private:
+    // Where each output column reads and with which weights. dlib takes the columns four at a time
+    // while all four have a right neighbour, the rest one by one with a different rounding.
+    void columns(long in_nc, long out_nc) {
+        if (in_nc == in_nc_ && out_nc == out_nc_) return;
+        in_nc_ = in_nc;
+        out_nc_ = out_nc;
+        left_.assign(static_cast<std::size_t>(out_nc), 0);
+        right_.assign(left_.size(), 0);
+        frac_.assign(left_.size(), 0.0f);
+        inv_frac_.assign(left_.size(), 0.0f);
+        const double x_scale = static_cast<double>(in_nc - 1) / static_cast<double>(std::max<long>(out_nc - 1, 1));
+        const double x = -4 * x_scale;
+        const auto step = static_cast<float>(4 * x_scale);
+        float lanes[4] = {static_cast<float>(x), static_cast<float>(x + x_scale), static_cast<float>(x + 2 * x_scale),
+                          static_cast<float>(x + 3 * x_scale)};
+        long c = 0;
+        for (;; c += 4) {
+            int left[4];
+            for (int k = 0; k < 4; ++k) {
+                lanes[k] += step;
+                left[k] = static_cast<int>(lanes[k]);
+            }
+            if (left[3] + 1 >= in_nc || c + 4 > out_nc) break;
+            for (int k = 0; k < 4; ++k) {
+                const auto i = static_cast<std::size_t>(c + k);
+                left_[i] = left[k];
+                right_[i] = left[k] + 1;
+                frac_[i] = lanes[k] - static_cast<float>(left[k]);
+                inv_frac_[i] = 1.0f - frac_[i];
+            }
+        }
+        wide_end_ = c;
+        double xs = -x_scale + static_cast<double>(c) * x_scale;
+        for (; c < out_nc; ++c) {
+            xs += x_scale;
+            const auto i = static_cast<std::size_t>(c);
+            left_[i] = static_cast<int>(std::floor(xs));
+            right_[i] = static_cast<int>(std::min<long>(left_[i] + 1, in_nc - 1));
+            frac_[i] = static_cast<float>(xs - left_[i]);
+        }
+    }
+
+    void row(const unsigned char* top, const unsigned char* bottom, double tb_frac, unsigned char* out, long out_nc) const {
+        const auto tb = static_cast<float>(tb_frac);
+        const auto inv_tb = static_cast<float>(1 - tb_frac);
+        for (long c = 0; c < wide_end_; ++c) {
+            const auto i = static_cast<std::size_t>(c);
+            const float value = inv_tb * inv_frac_[i] * static_cast<float>(top[left_[i]]) +
+                                inv_tb * frac_[i] * static_cast<float>(top[right_[i]]) +
+                                tb * inv_frac_[i] * static_cast<float>(bottom[left_[i]]) +
+                                tb * frac_[i] * static_cast<float>(bottom[right_[i]]);
+            out[c] = static_cast<unsigned char>(static_cast<double>(value) + 0.5);
+        }
+        for (long c = wide_end_; c < out_nc; ++c) {
+            const auto i = static_cast<std::size_t>(c);
+            const float lr = frac_[i];
+            const float temp = static_cast<float>(
+                (1 - tb_frac) * static_cast<double>((1 - lr) * static_cast<float>(top[left_[i]]) + lr * static_cast<float>(top[right_[i]])) +
+                tb_frac * static_cast<double>((1 - lr) * static_cast<float>(bottom[left_[i]]) + lr * static_cast<float>(bottom[right_[i]])));
+            dlib::assign_pixel(out[c], temp);
+        }
+    }
+
+    long in_nc_ = -1;
+    long out_nc_ = -1;
+    long wide_end_ = 0;
+    std::vector<int> left_;
+    std::vector<int> right_;
+    std::vector<float> frac_;
+    std::vector<float> inv_frac_;
+};
+
+}  // namespace corvalo
