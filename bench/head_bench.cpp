@@ -1,7 +1,8 @@
 // Speed of one head frame (scale, grey, equalise, detect, fit) on a 640 x 480 camera frame with one
 // face: dlib's own detector on one thread beside this module's detector on 1, 2 and 4 threads, with the
 // face search built for each instruction set this processor runs (0 baseline, 1 AVX2, 2 AVX-512).
-// Real time is the frame's latency; CPU time is the whole process's, all threads together.
+// Also the shape fit alone, dlib's beside each build's. Real time is the frame's latency; CPU time is
+// the whole process's, all threads together.
 #include <algorithm>
 #include <filesystem>
 
@@ -15,6 +16,7 @@
 #include "camera_frame.hpp"
 #include "head_module/face_shape_finder.hpp"
 #include "head_module/head_landmark_detector.hpp"
+#include "head_module/shape_model.hpp"
 #include "support/temporary_data_folder.hpp"
 #include "tools/config.hpp"
 #include "tools/json_editors/data_folder.hpp"
@@ -67,6 +69,48 @@ void BM_HeadFrame(benchmark::State& state) {
     }
 }
 
+// The shape fit alone on the benchmark frame's face: dlib's predictor beside the fit of each build.
+struct FitInput {
+    cv::Mat grey;
+    dlib::rectangle face;
+};
+
+FitInput fit_input() {
+    const cv::Mat grey = equalised_grey(camera_frame());
+    const auto faces = dlib::get_frontal_face_detector()(dlib::cv_image<unsigned char>(grey));
+    return {grey, faces.empty() ? dlib::rectangle() : faces.front()};
+}
+
+void BM_ShapeFitPlainDlib(benchmark::State& state) {
+    dlib::shape_predictor predictor;
+    dlib::deserialize(model.string()) >> predictor;
+    const FitInput input = fit_input();
+    if (input.face.is_empty()) return state.SkipWithError("no face in the benchmark frame");
+    const dlib::cv_image<unsigned char> image(input.grey);
+    for (auto _ : state) benchmark::DoNotOptimize(predictor(image, input.face));
+}
+
+void BM_ShapeFit(benchmark::State& state) {
+    const auto instruction_set = static_cast<InstructionSet>(state.range(0));
+    const std::vector<InstructionSet> supported = supported_instruction_sets();
+    if (std::find(supported.begin(), supported.end(), instruction_set) == supported.end()) {
+        return state.SkipWithError("this processor does not run the instruction set");
+    }
+    const FaceSearchKernels& kernels = face_search_kernels(instruction_set);
+    const ShapeModel shape_model = load_shape_model(model);
+    const FitInput input = fit_input();
+    if (input.face.is_empty()) return state.SkipWithError("no face in the benchmark frame");
+    const dlib::cv_image<unsigned char> image(input.grey);
+    for (auto _ : state) benchmark::DoNotOptimize(kernels.fit_shape(shape_model, image, input.face));
+}
+
+BENCHMARK(BM_ShapeFitPlainDlib)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShapeFit)
+    ->ArgNames({"instructions"})
+    ->DenseRange(0, 2)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadFramePlainDlib)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeadFrame)
     ->ArgNames({"threads", "instructions"})

@@ -14,6 +14,8 @@
 #include <dlib/opencv/cv_image.h>
 #include <pthreadpool.h>
 
+#include "head_module/shape_model.hpp"
+
 namespace corvalo {
 
 enum class InstructionSet { baseline, avx2, avx512 };
@@ -49,9 +51,9 @@ struct FaceSearchKernels {
     // The faces in the picture, searched without up-sampling, best first after dlib's overlap
     // suppression: what dlib's detector(image) returns.
     std::vector<dlib::rectangle> (*find_faces)(FaceSearch& search, const dlib::cv_image<unsigned char>& image);
-    // What predictor(image, face) returns.
-    dlib::full_object_detection (*fit_shape)(const dlib::shape_predictor& predictor,
-                                             const dlib::cv_image<unsigned char>& image, const dlib::rectangle& face);
+    // What dlib's predictor(image, face) returns for the predictor the model was read from.
+    dlib::full_object_detection (*fit_shape)(const ShapeModel& model, const dlib::cv_image<unsigned char>& image,
+                                             const dlib::rectangle& face);
     // The fhog features the search uses, and dlib's extract_fhog_features built the same way: the
     // reference the first is held to.
     using ExtractFeatures = void (*)(const dlib::cv_image<unsigned char>& image, FaceSearch::Features& features,

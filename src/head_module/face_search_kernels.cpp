@@ -9,6 +9,7 @@
 #include "head_module/fhog_extractor.hpp"
 #include "head_module/pyramid_down.hpp"
 #include "head_module/separable_filter.hpp"
+#include "head_module/shape_fit.hpp"
 
 namespace corvalo {
 namespace {
@@ -189,9 +190,9 @@ std::vector<dlib::rectangle> find_faces(FaceSearch& s, const dlib::cv_image<unsi
     return faces;
 }
 
-dlib::full_object_detection fit_shape(const dlib::shape_predictor& predictor, const dlib::cv_image<unsigned char>& image,
+dlib::full_object_detection fit_shape(const ShapeModel& model, const dlib::cv_image<unsigned char>& image,
                                       const dlib::rectangle& face) {
-    return predictor(image, face);
+    return ShapeFit()(model, image, face);
 }
 
 void extract_features(const dlib::cv_image<unsigned char>& image, FaceSearch::Features& features, int cell_size,
