@@ -70,24 +70,38 @@ void BM_HeadFrame(benchmark::State& state) {
 }
 
 // The shape fit alone on the benchmark frame's face: dlib's predictor beside the fit of each build.
+// The box moves by a pixel or two from one fit to the next, as from frame to frame, so that no fit
+// takes the tree paths of the one before.
 struct FitInput {
     cv::Mat grey;
-    dlib::rectangle face;
+    std::vector<dlib::rectangle> boxes;
 };
 
 FitInput fit_input() {
-    const cv::Mat grey = equalised_grey(camera_frame());
-    const auto faces = dlib::get_frontal_face_detector()(dlib::cv_image<unsigned char>(grey));
-    return {grey, faces.empty() ? dlib::rectangle() : faces.front()};
+    FitInput input{equalised_grey(camera_frame()), {}};
+    const auto faces = dlib::get_frontal_face_detector()(dlib::cv_image<unsigned char>(input.grey));
+    if (faces.empty()) return input;
+    for (long dy = -2; dy <= 2; ++dy) {
+        for (long dx = -2; dx <= 2; ++dx) input.boxes.push_back(dlib::translate_rect(faces.front(), dx, dy));
+    }
+    return input;
+}
+
+template <typename Fit>
+void fit_in_turn(benchmark::State& state, const FitInput& input, const Fit& fit) {
+    if (input.boxes.empty()) return state.SkipWithError("no face in the benchmark frame");
+    const dlib::cv_image<unsigned char> image(input.grey);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(fit(image, input.boxes[next]));
+        next = (next + 1) % input.boxes.size();
+    }
 }
 
 void BM_ShapeFitPlainDlib(benchmark::State& state) {
     dlib::shape_predictor predictor;
     dlib::deserialize(model.string()) >> predictor;
-    const FitInput input = fit_input();
-    if (input.face.is_empty()) return state.SkipWithError("no face in the benchmark frame");
-    const dlib::cv_image<unsigned char> image(input.grey);
-    for (auto _ : state) benchmark::DoNotOptimize(predictor(image, input.face));
+    fit_in_turn(state, fit_input(), predictor);
 }
 
 void BM_ShapeFit(benchmark::State& state) {
@@ -98,10 +112,9 @@ void BM_ShapeFit(benchmark::State& state) {
     }
     const FaceSearchKernels& kernels = face_search_kernels(instruction_set);
     const ShapeModel shape_model = load_shape_model(model);
-    const FitInput input = fit_input();
-    if (input.face.is_empty()) return state.SkipWithError("no face in the benchmark frame");
-    const dlib::cv_image<unsigned char> image(input.grey);
-    for (auto _ : state) benchmark::DoNotOptimize(kernels.fit_shape(shape_model, image, input.face));
+    fit_in_turn(state, fit_input(), [&](const dlib::cv_image<unsigned char>& image, const dlib::rectangle& box) {
+        return kernels.fit_shape(shape_model, image, box);
+    });
 }
 
 BENCHMARK(BM_ShapeFitPlainDlib)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);

@@ -34,7 +34,7 @@ public:
 
 private:
     // How many trees ahead a leaf is read into the cache.
-    static constexpr std::size_t prefetch_trees = 8;
+    static constexpr std::size_t prefetch_trees = 16;
 
     // The leaf each tree of the cascade ends in, as dlib's regression_tree::operator() walks it.
     void find_leaves(const ShapeModel& model, const ShapeModel::Cascade& cascade) {
@@ -46,7 +46,8 @@ private:
             std::size_t node = 0;
             while (node < split_count) {
                 const ShapeModel::Split& split = splits[node];
-                node = 2 * node + (pixels[split.first] - pixels[split.second] > split.threshold ? 1 : 2);
+                const bool left = pixels[split.first] - pixels[split.second] > split.threshold;
+                node = 2 * node + 2 - static_cast<std::size_t>(left);
             }
             leaves_[t] = cascade.leaves.get() + (t * model.leaf_count + node - split_count) * model.leaf_stride;
         }
