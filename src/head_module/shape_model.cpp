@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
+#include <utility>
 
 #include <dlib/image_processing/shape_predictor.h>
 #include <dlib/serialize.h>
