@@ -11,10 +11,9 @@
 #include <dlib/image_transforms/spatial_filtering.h>
 #include <dlib/opencv.h>
 #include <gtest/gtest.h>
-#include <opencv2/imgcodecs.hpp>
 
 #include "head_module/face_search.hpp"
-#include "head_module/support/reference_faces.hpp"
+#include "head_module/support/face_pictures.hpp"
 
 namespace corvalo {
 namespace {
@@ -116,13 +115,11 @@ protected:
 };
 
 TEST_P(FaceFilterBanks, GiveDlibsSaliencyOnRealPicturesPyramidLevels) {
-    const auto testdata = testing::face_testdata_folder();
-    if (testdata.empty()) GTEST_SKIP() << "no test data";
+    const auto pictures = testing::grey_face_pictures();
+    if (pictures.empty()) GTEST_SKIP() << "no test data";
     const FaceSearchKernels& kernels = face_search_kernels(GetParam());
-    for (const char* name : {"face_neutral_frontal_grace_hopper.jpg", "face_smiling_astronaut_eileen_collins.png"}) {
+    for (const auto& [name, picture] : pictures) {
         SCOPED_TRACE(name);
-        const cv::Mat picture = cv::imread((testdata / "faces" / name).string(), cv::IMREAD_GRAYSCALE);
-        ASSERT_FALSE(picture.empty());
         dlib::array2d<unsigned char> level;
         dlib::assign_image(level, dlib::cv_image<unsigned char>(picture));
         while (level.nr() >= 64 && level.nc() >= 64) {
