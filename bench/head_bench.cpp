@@ -1,7 +1,7 @@
 // Speed of one head frame (scale, grey, equalise, detect, fit) on a 640 x 480 camera frame with one
 // face: dlib's own detector on one thread beside this module's detector on 1, 2 and 4 threads, with the
 // face search built for each instruction set this processor runs (0 baseline, 1 AVX2, 2 AVX-512).
-// Also the shape fit alone, dlib's beside each build's. Real time is the frame's latency; CPU time is
+// Also the shape fit and the filter scan alone, dlib's beside each build's. Real time is the frame's latency; CPU time is
 // the whole process's, all threads together.
 #include <algorithm>
 #include <filesystem>
@@ -9,11 +9,12 @@
 #include <benchmark/benchmark.h>
 #include <dlib/image_processing.h>
 #include <dlib/image_processing/frontal_face_detector.h>
-#include <dlib/opencv/cv_image.h>
+#include <dlib/opencv.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "camera_frame.hpp"
+#include "head_module/face_search.hpp"
 #include "head_module/face_shape_finder.hpp"
 #include "head_module/head_landmark_detector.hpp"
 #include "head_module/shape_model.hpp"
@@ -117,6 +118,50 @@ void BM_ShapeFit(benchmark::State& state) {
     });
 }
 
+// The filter scan alone: every filter bank of dlib's detector applied to every pyramid level's
+// features of the frame, by dlib's own apply_filters_to_fhog (dlib:1) or by the search (dlib:0).
+void BM_FaceFilterBanks(benchmark::State& state) {
+    const auto instruction_set = static_cast<InstructionSet>(state.range(0));
+    const std::vector<InstructionSet> supported = supported_instruction_sets();
+    if (std::find(supported.begin(), supported.end(), instruction_set) == supported.end()) {
+        return state.SkipWithError("this processor does not run the instruction set");
+    }
+    const FaceSearchKernels& kernels = face_search_kernels(instruction_set);
+    const FaceSearchKernels::ApplyFilters apply = state.range(1) != 0 ? kernels.apply_dlib_filters : kernels.apply_filters;
+    use_data_folder(testing::shipped_data_folder());
+    Config::_reset();
+    const cv::Mat grey = HeadLandmarkDetector()._process_frame(camera_frame());
+    std::vector<FaceSearch::Features> levels;
+    dlib::array2d<unsigned char> level;
+    dlib::assign_image(level, dlib::cv_image<unsigned char>(grey));
+    while (level.nr() >= 64 && level.nc() >= 64) {
+        kernels.extract_features(dlib::cv_image<unsigned char>(dlib::toMat(level)), levels.emplace_back(), 8, 10, 10);
+        dlib::array2d<unsigned char> down;
+        kernels.shrink(dlib::cv_image<unsigned char>(dlib::toMat(level)), down);
+        dlib::swap(level, down);
+    }
+    const dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();
+    std::vector<FaceSearch::Scanner::fhog_filterbank> banks;
+    for (unsigned long i = 0; i < detector.num_detectors(); ++i) {
+        banks.push_back(detector.get_scanner().build_fhog_filterbank(detector.get_w(i)));
+    }
+    FaceSearch search;
+    std::vector<dlib::array2d<float>> saliency(banks.size() * levels.size());
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < banks.size(); ++k) {
+            for (std::size_t l = 0; l < levels.size(); ++l) {
+                benchmark::DoNotOptimize(apply(search, banks[k], levels[l], saliency[k * levels.size() + l]));
+            }
+        }
+    }
+}
+
+BENCHMARK(BM_FaceFilterBanks)
+    ->ArgNames({"instructions", "dlib"})
+    ->ArgsProduct({{0, 1, 2}, {1, 0}})
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShapeFitPlainDlib)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShapeFit)
     ->ArgNames({"instructions"})

@@ -64,6 +64,13 @@ struct FaceSearchKernels {
     using Shrink = void (*)(const dlib::cv_image<unsigned char>& image, dlib::array2d<unsigned char>& down);
     Shrink shrink;
     Shrink dlib_shrink;
+    // What dlib's scanner leaves in `saliency` and returns applying `bank` to one level's features
+    // (its apply_filters_to_fhog), with the work space kept in `search`, and dlib's own function built
+    // the same way.
+    using ApplyFilters = dlib::rectangle (*)(FaceSearch& search, const FaceSearch::Scanner::fhog_filterbank& bank,
+                                             const FaceSearch::Features& features, dlib::array2d<float>& saliency);
+    ApplyFilters apply_filters;
+    ApplyFilters apply_dlib_filters;
 };
 
 // The kernels built for `instruction_set`; fails with RuntimeError when this processor does not run it.

@@ -34,6 +34,7 @@ struct KernelSpace {
     std::vector<Shrink> shrinks;
     std::vector<FhogExtractor> extractors;
     std::vector<Filter> filters;
+    Filter single;  // apply_filters' own, called alone
 };
 
 KernelSpace& kernel_space_of(FaceSearch& s) {
@@ -209,7 +210,18 @@ void shrink(const dlib::cv_image<unsigned char>& image, dlib::array2d<unsigned c
 
 void dlib_shrink(const dlib::cv_image<unsigned char>& image, dlib::array2d<unsigned char>& down) { Pyramid()(image, down); }
 
-const FaceSearchKernels kernels{find_faces, fit_shape, extract_features, extract_dlib_features, shrink, dlib_shrink};
+dlib::rectangle apply_filters_alone(FaceSearch& s, const FaceSearch::Scanner::fhog_filterbank& bank,
+                                    const FaceSearch::Features& features, dlib::array2d<float>& saliency) {
+    return apply_filters(bank, features, saliency, kernel_space_of(s).single);
+}
+
+dlib::rectangle apply_dlib_filters(FaceSearch&, const FaceSearch::Scanner::fhog_filterbank& bank,
+                                   const FaceSearch::Features& features, dlib::array2d<float>& saliency) {
+    return dlib::impl::apply_filters_to_fhog(bank, features, saliency);
+}
+
+const FaceSearchKernels kernels{find_faces, fit_shape,   extract_features,    extract_dlib_features,
+                                shrink,     dlib_shrink, apply_filters_alone, apply_dlib_filters};
 
 }  // namespace
 }  // namespace corvalo

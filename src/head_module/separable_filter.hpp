@@ -1,9 +1,10 @@
 #pragma once
 // A faster float_spatially_filter_image_separable of dlib: the same multiplications and additions in
 // the same order for every pixel, so exactly the same result, but `Lanes` pixels at a time where
-// dlib takes 8, and its one-at-a-time last columns done `Lanes` rows at a time.
+// dlib takes 8, and its one-at-a-time last columns side by side.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -18,8 +19,12 @@ class SeparableFilter {
     static_assert(Lanes == 4 || Lanes == 8 || Lanes == 16);
     // dlib's blocks are 8 wide: 16 lanes take two at a time and a last one alone.
     static constexpr int block_lanes = Lanes < 8 ? Lanes : 8;
+    // dlib's last columns, fewer than 8, side by side.
+    static constexpr int tail_lanes = 8;
     typedef float Vector __attribute__((vector_size(Lanes * sizeof(float))));
     typedef float Block __attribute__((vector_size(block_lanes * sizeof(float))));
+    typedef float Tail __attribute__((vector_size(tail_lanes * sizeof(float))));
+    typedef int TailMask __attribute__((vector_size(tail_lanes * sizeof(int))));
     static_assert(sizeof(Vector) == Lanes * sizeof(float) && sizeof(Block) == block_lanes * sizeof(float));
 
 public:
@@ -33,29 +38,31 @@ public:
             return {};
         }
         rows_ = in.nr();
-        out.set_size(rows_, in.nc());
+        cols_ = in.nc();
+        out.set_size(rows_, cols_);
         row_taps_ = row_filter.size();
         col_taps_ = col_filter.size();
         first_row_ = col_taps_ / 2;
         first_col_ = row_taps_ / 2;
         last_row_ = rows_ - (col_taps_ - 1) / 2;
-        last_col_ = in.nc() - (row_taps_ - 1) / 2;
+        last_col_ = cols_ - (row_taps_ - 1) / 2;
         // dlib's 8-wide blocks end where its one-column-at-a-time loop starts.
         blocks_end_ = first_col_;
         while (blocks_end_ < last_col_ - 7) blocks_end_ += 8;
         const dlib::rectangle non_border(first_col_, first_row_, last_col_ - 1, last_row_ - 1);
         if (!add_to) dlib::zero_border_pixels(out, non_border);
-        scratch_.set_size(rows_, in.nc());
-        tail_.assign(static_cast<std::size_t>(std::max(0L, last_col_ - blocks_end_) * (rows_ + tail_padding)), 0.0f);
+        if (last_col_ <= first_col_) return non_border;
+        make_scratch();
         if (row_taps_ == face_filter_taps) {
             filter_rows<face_filter_taps>(in, &row_filter(0));
         } else {
             filter_rows<0>(in, &row_filter(0));
         }
         if (col_taps_ == face_filter_taps) {
-            filter_columns<face_filter_taps>(out, &col_filter(0), add_to);
+            add_to ? filter_columns<face_filter_taps, true>(out, &col_filter(0))
+                   : filter_columns<face_filter_taps, false>(out, &col_filter(0));
         } else {
-            filter_columns<0>(out, &col_filter(0), add_to);
+            add_to ? filter_columns<0, true>(out, &col_filter(0)) : filter_columns<0, false>(out, &col_filter(0));
         }
         return non_border;
     }
@@ -65,9 +72,10 @@ private:
     // interleaved partial sums, the leftover taps in the first, then first + (second + third).
     // `Taps`, when not 0, is the filter's length known when compiling.
     template <typename V, long Taps, typename Pixels>
-    static void block_sum(const float* filter, long filter_taps, Pixels&& pixels, float* to, const float* add = nullptr) {
+    static void block_sum(const float* filter, long filter_taps, Pixels&& pixels, V& sum1) {
         const long taps = Taps > 0 ? Taps : filter_taps;
-        V sum1{}, sum2{}, sum3{}, p;
+        V sum2{}, sum3{}, p;
+        sum1 = V{};
         long n = 0;
         for (; n < taps - 2; n += 3) {
             std::memcpy(&p, pixels(n), sizeof p);
@@ -82,27 +90,44 @@ private:
             sum1 += p * filter[n];
         }
         sum1 += sum2 + sum3;
-        if (add != nullptr) {
-            std::memcpy(&p, add, sizeof p);
-            sum1 += p;
-        }
-        std::memcpy(to, &sum1, sizeof sum1);
     }
 
-    // dlib's sum for pixels of its last columns, here `Lanes` rows of one column: the taps in turn.
+    // dlib's sum for pixels of its last columns, here side by side: the taps in turn.
     template <long Taps, typename Pixels>
-    static void column_sum(const float* filter, long filter_taps, Pixels&& pixels, float* to) {
+    static void tail_sum(const float* filter, long filter_taps, Pixels&& pixels, Tail& sum) {
         const long taps = Taps > 0 ? Taps : filter_taps;
-        Vector sum{}, p;
+        Tail p;
+        sum = Tail{};
         for (long n = 0; n < taps; ++n) {
             std::memcpy(&p, pixels(n), sizeof p);
             sum += p * filter[n];
         }
+    }
+
+    template <typename V>
+    static void store(const V& sum, float* to) {
         std::memcpy(to, &sum, sizeof sum);
     }
 
-    static constexpr long tail_padding = 2 * Lanes;
-    float* tail_column(long c) { return tail_.data() + (c - blocks_end_) * (rows_ + tail_padding); }
+    template <typename V>
+    static void add_and_store(V& sum, float* to) {
+        V p;
+        std::memcpy(&p, to, sizeof p);
+        sum += p;
+        std::memcpy(to, &sum, sizeof sum);
+    }
+
+    // The row filter's sums, row by row from column first_col_, each row aligned for the column
+    // filter's loads and long enough for the last columns' `tail_lanes`.
+    static constexpr long alignment = 64 / sizeof(float);
+    void make_scratch() {
+        stride_ = (last_col_ - first_col_ + tail_lanes + alignment - 1) / alignment * alignment;
+        const std::size_t size = static_cast<std::size_t>(rows_ * stride_ + alignment);
+        if (scratch_.size() < size) scratch_.resize(size);
+        const auto address = reinterpret_cast<std::uintptr_t>(scratch_.data());
+        scratch_rows_ = scratch_.data() + (alignment - address / sizeof(float) % alignment) % alignment;
+    }
+    float* scratch_row(long r) { return scratch_rows_ + r * stride_ - first_col_; }
 
     // The filter's coefficients where no image store can change them, so that they stay in registers.
     template <long Taps>
@@ -124,69 +149,84 @@ private:
     void filter_rows(const dlib::array2d<float>& in, const float* coefficients) {
         const Coefficients<Taps> copy(coefficients);
         const float* filter = copy.pointer;
+        // The last columns read `tail_lanes` pixels from each tap, past the row's end: those past
+        // the picture's end come from a copy of the last row.
+        const long tail_reads = row_taps_ - 1 + tail_lanes;
+        const long tail_end = blocks_end_ - first_col_ + tail_reads;
         for (long r = 0; r < rows_; ++r) {
             const float* row = &in[r][0] - first_col_;
-            float* scratch = &scratch_[r][0];
+            float* scratch = scratch_row(r);
             long c = first_col_;
+            Vector sum;
             for (; c + Lanes <= blocks_end_; c += Lanes) {
-                block_sum<Vector, Taps>(filter, row_taps_, [&](long n) { return row + c + n; }, scratch + c);
+                block_sum<Vector, Taps>(filter, row_taps_, [&](long n) { return row + c + n; }, sum);
+                store(sum, scratch + c);
             }
+            Block block;
             for (; c < blocks_end_; c += block_lanes) {
-                block_sum<Block, Taps>(filter, row_taps_, [&](long n) { return row + c + n; }, scratch + c);
+                block_sum<Block, Taps>(filter, row_taps_, [&](long n) { return row + c + n; }, block);
+                store(block, scratch + c);
             }
-        }
-        // The last columns `Lanes` rows at a time, from the pixels they read stored by column, and
-        // kept by column for the column filter.
-        if (blocks_end_ >= last_col_) return;
-        const long inputs = last_col_ - blocks_end_ + row_taps_ - 1;
-        const long column_length = rows_ + tail_padding;
-        by_column_.assign(static_cast<std::size_t>(inputs * column_length), 0.0f);
-        for (long r = 0; r < rows_; ++r) {
-            const float* row = &in[r][blocks_end_ - first_col_];
-            for (long k = 0; k < inputs; ++k) by_column_[static_cast<std::size_t>(k * column_length + r)] = row[k];
-        }
-        for (long c = blocks_end_; c < last_col_; ++c) {
-            const float* column = by_column_.data() + (c - blocks_end_) * column_length;
-            for (long r = 0; r < rows_; r += Lanes) {
-                column_sum<Taps>(filter, row_taps_, [&](long n) { return column + n * column_length + r; },
-                                 tail_column(c) + r);
+            if (c == last_col_) continue;
+            const float* tail = row + c;
+            if (r * cols_ + tail_end > rows_ * cols_) {
+                last_row_copy_.resize(static_cast<std::size_t>(tail_reads));
+                std::copy(tail, &in[r][0] + cols_, last_row_copy_.begin());
+                tail = last_row_copy_.data();
             }
+            Tail tail_sums;
+            tail_sum<Taps>(filter, row_taps_, [&](long n) { return tail + n; }, tail_sums);
+            store(tail_sums, scratch + c);
         }
     }
 
-    template <long Taps>
-    void filter_columns(dlib::array2d<float>& out, const float* coefficients, bool add_to) {
+    template <long Taps, bool AddTo>
+    void filter_columns(dlib::array2d<float>& out, const float* coefficients) {
         const Coefficients<Taps> copy(coefficients);
         const float* filter = copy.pointer;
+        const long stride = stride_;
+        const long tails = last_col_ - blocks_end_;
+        // The last columns' sums go in with the pixels after them, kept as they were, unless those
+        // are past the picture's end.
+        TailMask in_tail;
+        for (int i = 0; i < tail_lanes; ++i) in_tail[i] = i < tails ? -1 : 0;
+        const float* const picture_end = &out[0][0] + rows_ * cols_;
         for (long r = first_row_; r < last_row_; ++r) {
-            const long top = r - first_row_;
+            const float* window = scratch_row(r - first_row_);
             float* row = &out[r][0];
             long c = first_col_;
+            const auto pixels = [&](long m) { return window + m * stride + c; };
+            Vector sum;
             for (; c + Lanes <= blocks_end_; c += Lanes) {
-                block_sum<Vector, Taps>(filter, col_taps_, [&](long m) { return &scratch_[top + m][c]; }, row + c,
-                                  add_to ? row + c : nullptr);
+                block_sum<Vector, Taps>(filter, col_taps_, pixels, sum);
+                AddTo ? add_and_store(sum, row + c) : store(sum, row + c);
             }
+            Block block;
             for (; c < blocks_end_; c += block_lanes) {
-                block_sum<Block, Taps>(filter, col_taps_, [&](long m) { return &scratch_[top + m][c]; }, row + c,
-                                  add_to ? row + c : nullptr);
+                block_sum<Block, Taps>(filter, col_taps_, pixels, block);
+                AddTo ? add_and_store(block, row + c) : store(block, row + c);
             }
-        }
-        float sums[Lanes];
-        for (long c = blocks_end_; c < last_col_; ++c) {
-            const float* column = tail_column(c);
-            for (long r = first_row_; r < last_row_; r += Lanes) {
-                column_sum<Taps>(filter, col_taps_, [&](long m) { return column + r - first_row_ + m; }, sums);
-                for (long i = 0; i < Lanes && r + i < last_row_; ++i) {
-                    out[r + i][c] = add_to ? out[r + i][c] + sums[i] : sums[i];
-                }
+            if (tails == 0) continue;
+            Tail tail;
+            tail_sum<Taps>(filter, col_taps_, pixels, tail);
+            if (row + c + tail_lanes <= picture_end) {
+                Tail old;
+                std::memcpy(&old, row + c, sizeof old);
+                if constexpr (AddTo) tail += old;
+                const Tail kept = in_tail ? tail : old;
+                std::memcpy(row + c, &kept, sizeof kept);
+            } else {
+                for (long i = 0; i < tails; ++i) row[c + i] = AddTo ? row[c + i] + tail[i] : tail[i];
             }
         }
     }
 
-    dlib::array2d<float> scratch_;
-    std::vector<float> by_column_;  // the pixels the last columns read, by column
-    std::vector<float> tail_;       // the row filter's last columns, by column
+    std::vector<float> scratch_;
+    float* scratch_rows_ = nullptr;  // in scratch_, aligned
+    long stride_ = 0;
+    std::vector<float> last_row_copy_;  // the last columns' pixels of a row without pixels after them
     long rows_ = 0;
+    long cols_ = 0;
     long row_taps_ = 0;
     long col_taps_ = 0;
     long first_row_ = 0;

@@ -6,11 +6,10 @@
 #include <random>
 
 #include <gtest/gtest.h>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "head_module/face_search.hpp"
-#include "head_module/support/reference_faces.hpp"
+#include "head_module/support/face_pictures.hpp"
 
 namespace corvalo {
 namespace {
@@ -65,13 +64,11 @@ TEST_P(FhogExtractor, GivesDlibsBitsOnRandomPicturesOfEveryWidth) {
 }
 
 TEST_P(FhogExtractor, GivesDlibsBitsOnRealPicturesAndTheirLevels) {
-    const auto testdata = testing::face_testdata_folder();
-    if (testdata.empty()) GTEST_SKIP() << "no test data";
+    const auto pictures = testing::grey_face_pictures();
+    if (pictures.empty()) GTEST_SKIP() << "no test data";
     const FaceSearchKernels& kernels = face_search_kernels(GetParam());
-    for (const char* name : {"face_neutral_frontal_grace_hopper.jpg", "face_smiling_astronaut_eileen_collins.png"}) {
+    for (const auto& [name, picture] : pictures) {
         SCOPED_TRACE(name);
-        const cv::Mat picture = cv::imread((testdata / "faces" / name).string(), cv::IMREAD_GRAYSCALE);
-        ASSERT_FALSE(picture.empty());
         for (const double scale : {1.0, 0.83, 0.5}) {
             cv::Mat level;
             cv::resize(picture, level, cv::Size(), scale, scale, cv::INTER_AREA);
