@@ -1,6 +1,7 @@
 // Speed of one head frame (scale, grey, equalise, detect, fit) on a 640 x 480 camera frame with one
 // face: dlib's own detector on one thread beside this module's detector on 1, 2 and 4 threads, with the
 // face search built for each instruction set this processor runs (0 baseline, 1 AVX2, 2 AVX-512).
+// Beside it the fhog features alone, dlib's and the face search's, on the frame and a pyramid level.
 // Real time is the frame's latency; CPU time is the whole process's, all threads together.
 #include <algorithm>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <dlib/image_processing.h>
 #include <dlib/image_processing/frontal_face_detector.h>
 #include <dlib/opencv/cv_image.h>
+#include <dlib/opencv/to_open_cv.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -67,6 +69,36 @@ void BM_HeadFrame(benchmark::State& state) {
     }
 }
 
+// The fhog features of one pyramid level of the equalised frame (0 the frame itself), by dlib's
+// extract_fhog_features (extractor 0) or the face search's own (1), each built for the instruction set.
+void BM_FhogFeatures(benchmark::State& state) {
+    const auto instruction_set = static_cast<InstructionSet>(state.range(2));
+    const std::vector<InstructionSet> supported = supported_instruction_sets();
+    if (std::find(supported.begin(), supported.end(), instruction_set) == supported.end()) {
+        return state.SkipWithError("this processor does not run the instruction set");
+    }
+    const FaceSearchKernels& kernels = face_search_kernels(instruction_set);
+    cv::Mat level = equalised_grey(camera_frame());
+    for (long l = 0; l < state.range(0); ++l) {
+        dlib::array2d<unsigned char> down;
+        kernels.shrink(dlib::cv_image<unsigned char>(level), down);
+        level = dlib::toMat(down).clone();
+    }
+    const dlib::cv_image<unsigned char> image(level);
+    const auto extract = state.range(1) == 0 ? kernels.extract_dlib_features : kernels.extract_features;
+    FaceSearch::Features features;
+    for (auto _ : state) {
+        extract(image, features, 8, 10, 10);
+        benchmark::DoNotOptimize(features);
+    }
+}
+
+BENCHMARK(BM_FhogFeatures)
+    ->ArgNames({"level", "extractor", "instructions"})
+    ->ArgsProduct({{0, 4}, {0, 1}, {0, 1, 2}})
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadFramePlainDlib)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeadFrame)
     ->ArgNames({"threads", "instructions"})

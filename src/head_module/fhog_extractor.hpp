@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include <immintrin.h>
+
 #include <dlib/array.h>
 #include <dlib/array2d.h>
 #include <dlib/image_transforms/fhog.h>
@@ -35,9 +37,10 @@ public:
 private:
     static constexpr int bins = 18;
     static constexpr int bands = 27 + 4;
+    static constexpr int stripes = 4;
 #if defined(__AVX512F__)
     static constexpr int lanes = 16;
-#elif defined(__AVX__)
+#elif defined(__AVX2__)
     static constexpr int lanes = 8;
 #else
     static constexpr int lanes = 4;
@@ -61,8 +64,8 @@ private:
         const int visible_nc = static_cast<int>(std::min(static_cast<long>(cells_nc) * cell_size, img.nc())) - 1;
         column_weights(visible_nc, cell_size);
         for (int y = 1; y < visible_nr; ++y) {
-            gradient_row(&img[y - 1][0], &img[y][0], &img[y + 1][0], visible_nc);
-            vote_row(y, cell_size, visible_nc);
+            row_votes(&img[y - 1][0], &img[y][0], &img[y + 1][0], y, cell_size, visible_nc);
+            vote_row();
         }
         block_norms(cells_nr, cells_nc);
         features(hog, hog_nr, hog_nc, (rows_padding - 1) / 2, (cols_padding - 1) / 2);
@@ -92,90 +95,187 @@ private:
                 weight1_[x] = static_cast<float>(1.0 - static_cast<double>(weight0_[x]));
             }
         }
+        // Stripes of about equal width, each starting where the first cell changes (it only grows
+        // from column to column), so no two stripes vote into the same cell in one sweep.
+        stripe_start_[0] = 1;
+        for (int s = 1; s < stripes; ++s) {
+            int x = std::max(stripe_start_[s - 1], 1 + s * (visible_nc - 1) / stripes);
+            while (x > 1 && x < visible_nc && first_cell_[x] == first_cell_[x - 1]) ++x;
+            stripe_start_[s] = std::min(x, std::max(visible_nc, 1));
+        }
+        stripe_start_[stripes] = std::max(visible_nc, 1);
     }
 
-    using Bytes = unsigned char __attribute__((vector_size(lanes)));
     using Ints = int __attribute__((vector_size(lanes * sizeof(int))));
     using Floats = float __attribute__((vector_size(lanes * sizeof(float))));
 
-    // The orientation, one of 18, nearest a gradient: of one pixel or of several at once.
+    template <typename T>
+    static T larger(T a, T b) {
+        return a > b ? a : b;
+    }
+
+    static float magnitude(float value) { return std::fabs(value); }
+    static Floats magnitude(Floats values) { return Floats(Ints(values) & 0x7fffffff); }
+
+    // The orientation, one of 18, nearest a gradient: of one pixel or of several at once. dlib runs
+    // through the 18 candidates (each direction's dot product, then its negation) and keeps the
+    // first that beats zero and all before it: the first candidate equal to the largest, found
+    // here without one long chain of comparisons. The directions other than the first come in
+    // mirrored pairs (-x, y), whose dot products share their two products exactly.
     template <typename Float, typename Int>
     static Int snapped_orientation(Float gx, Float gy) {
-        static constexpr float dx[9] = {1.0000f, 0.9397f, 0.7660f, 0.500f, 0.1736f, -0.1736f, -0.5000f, -0.7660f, -0.9397f};
-        static constexpr float dy[9] = {0.0000f, 0.3420f, 0.6428f, 0.8660f, 0.9848f, 0.9848f, 0.8660f, 0.6428f, 0.3420f};
-        Float best_dot{};
-        Int best_o{};
-        for (int o = 0; o < 9; ++o) {
-            const Float dot = gx * dx[o] + gy * dy[o];
-            const auto along = dot > best_dot;
-            best_dot = along ? dot : best_dot;
-            best_o = along ? Int{} + o : best_o;
-            const auto against = -dot > best_dot;
-            best_dot = against ? -dot : best_dot;
-            best_o = against ? Int{} + (o + 9) : best_o;
+        static constexpr float dx[5] = {1.0000f, 0.9397f, 0.7660f, 0.500f, 0.1736f};
+        static constexpr float dy[5] = {0.0000f, 0.3420f, 0.6428f, 0.8660f, 0.9848f};
+        Float dot[9];
+        dot[0] = gx;  // gx * 1 + gy * 0, as gx is never -0
+        for (int o = 1; o < 5; ++o) {
+            const Float along_x = gx * dx[o];
+            const Float along_y = gy * dy[o];
+            dot[o] = along_x + along_y;
+            dot[9 - o] = along_y - along_x;
         }
-        return best_o;
+        Float size[9];
+        for (int o = 0; o < 9; ++o) size[o] = magnitude(dot[o]);
+        const Float best = larger(larger(larger(larger(size[0], size[1]), larger(size[2], size[3])),
+                                         larger(larger(size[4], size[5]), larger(size[6], size[7]))),
+                                  size[8]);
+        // When every dot is zero, the first direction is equal to the largest: orientation 0 as dlib.
+        Int direction{};
+        Float best_dot{};
+        for (int o = 8; o >= 0; --o) {
+            const auto first = size[o] == best;
+            direction = first ? Int{} + o : direction;
+            best_dot = first ? dot[o] : best_dot;
+        }
+        return best_dot < 0 ? direction + 9 : direction;
     }
 
+    // `lanes` bytes as floats, with the widening instruction each instruction set has (the compiler
+    // assembles a generic conversion byte by byte).
     static Floats widened(const unsigned char* bytes) {
-        Bytes loaded;
-        std::memcpy(&loaded, bytes, sizeof(loaded));
-        return __builtin_convertvector(__builtin_convertvector(loaded, Ints), Floats);
+#if defined(__AVX512F__)
+        const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+        return __builtin_convertvector(Ints(_mm512_maskz_cvtepu8_epi32(0xffff, loaded)), Floats);
+#elif defined(__AVX2__)
+        const __m128i loaded = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
+        return Floats(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(loaded)));
+#else
+        int four;
+        std::memcpy(&four, bytes, sizeof(four));
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero);
+        return Floats(_mm_cvtepi32_ps(_mm_unpacklo_epi16(words, zero)));
+#endif
     }
 
-    // Each pixel's squared gradient length and its orientation, `lanes` pixels at a time.
-    void gradient_row(const unsigned char* up, const unsigned char* row, const unsigned char* down, int visible_nc) {
+    static Floats square_root(Floats v) {
+#if defined(__AVX512F__)
+        return Floats(_mm512_maskz_sqrt_ps(0xffff, v));
+#elif defined(__AVX2__)
+        return Floats(_mm256_sqrt_ps(v));
+#else
+        return Floats(_mm_sqrt_ps(v));
+#endif
+    }
+
+    // `lanes` values from x on.
+    template <typename Vector, typename T>
+    static Vector loaded(const std::vector<T>& values, int x) {
+        Vector vector;
+        std::memcpy(&vector, &values[static_cast<std::size_t>(x)], sizeof(vector));
+        return vector;
+    }
+
+    template <typename Vector, typename T>
+    static void store(std::vector<T>& values, int x, const Vector& vector) {
+        std::memcpy(&values[static_cast<std::size_t>(x)], &vector, sizeof(vector));
+    }
+
+    // What each pixel of row `y` adds into the four cells around it: the histogram bin in the cell
+    // to its upper left and the four amounts, `lanes` pixels at a time where dlib takes the columns
+    // eight at a time, with dlib's other rounding in its last columns.
+    void row_votes(const unsigned char* up, const unsigned char* row, const unsigned char* down, int y, int cell_size,
+                   int visible_nc) {
+        const float yp = static_cast<float>((static_cast<double>(static_cast<float>(y)) + 0.5) /
+                                                static_cast<double>(static_cast<float>(cell_size)) -
+                                            0.5);
+        top_row_ = static_cast<int>(std::floor(yp)) + 1;
+        const float vy0 = yp - static_cast<float>(top_row_ - 1);
+        const auto vy1 = static_cast<float>(1.0 - static_cast<double>(vy0));
         const auto size = static_cast<std::size_t>(std::max(visible_nc, 1));
-        length_.resize(size);
-        orientation_.resize(size);
+        bin_.resize(size);
+        top_left_.resize(size);
+        bottom_left_.resize(size);
+        top_right_.resize(size);
+        bottom_right_.resize(size);
         int x = 1;
-        for (; x + lanes <= visible_nc; x += lanes) {
+        for (; x + lanes <= wide_end_; x += lanes) {
             const Floats gx = widened(row + x + 1) - widened(row + x - 1);
             const Floats gy = widened(down + x) - widened(up + x);
-            const Floats length = gx * gx + gy * gy;
-            const Ints orientation = snapped_orientation<Floats, Ints>(gx, gy);
-            std::memcpy(&length_[static_cast<std::size_t>(x)], &length, sizeof(length));
-            std::memcpy(&orientation_[static_cast<std::size_t>(x)], &orientation, sizeof(orientation));
+            const Floats v = square_root(gx * gx + gy * gy);
+            store(bin_, x, loaded<Ints>(first_cell_, x) * bins + snapped_orientation<Floats, Ints>(gx, gy));
+            const Floats vx1 = loaded<Floats>(weight1_, x) * v;
+            const Floats vx0 = loaded<Floats>(weight0_, x) * v;
+            store(top_left_, x, vy1 * vx1);
+            store(bottom_left_, x, vy0 * vx1);
+            store(top_right_, x, vy1 * vx0);
+            store(bottom_right_, x, vy0 * vx0);
         }
         for (; x < visible_nc; ++x) {
             const auto gx = static_cast<float>(static_cast<int>(row[x + 1]) - static_cast<int>(row[x - 1]));
             const auto gy = static_cast<float>(static_cast<int>(down[x]) - static_cast<int>(up[x]));
-            length_[static_cast<std::size_t>(x)] = gx * gx + gy * gy;
-            orientation_[static_cast<std::size_t>(x)] = snapped_orientation<float, int>(gx, gy);
+            const float v = std::sqrt(gx * gx + gy * gy);
+            const auto i = static_cast<std::size_t>(x);
+            bin_[i] = first_cell_[i] * bins + snapped_orientation<float, int>(gx, gy);
+            if (x < wide_end_) {
+                const float vx1 = weight1_[i] * v;
+                const float vx0 = weight0_[i] * v;
+                top_left_[i] = vy1 * vx1;
+                bottom_left_[i] = vy0 * vx1;
+                top_right_[i] = vy1 * vx0;
+                bottom_right_[i] = vy0 * vx0;
+            } else {
+                top_left_[i] = vy1 * weight1_[i] * v;
+                bottom_left_[i] = vy0 * weight1_[i] * v;
+                top_right_[i] = vy1 * weight0_[i] * v;
+                bottom_right_[i] = vy0 * weight0_[i] * v;
+            }
         }
     }
 
-    // Adds each pixel's gradient length into the four cells around it, pixel by pixel as dlib does.
-    void vote_row(int y, int cell_size, int visible_nc) {
-        const float yp = static_cast<float>((static_cast<double>(static_cast<float>(y)) + 0.5) /
-                                                static_cast<double>(static_cast<float>(cell_size)) -
-                                            0.5);
-        const int iyp = static_cast<int>(std::floor(yp));
-        const float vy0 = yp - static_cast<float>(iyp);
-        const auto vy1 = static_cast<float>(1.0 - static_cast<double>(vy0));
-        float* top = &hist_[static_cast<std::size_t>(iyp + 1) * hist_stride_ * bins];
+    // Adds the row's votes into the histograms in dlib's order for each bin, though not pixel by
+    // pixel: a cell takes the votes of the pixels to its left before those of the pixels over it,
+    // so all votes into the cells to the pixels' right go first, then those into the cells over
+    // them. Each sweep runs through the stripes side by side, so that the additions into one bin
+    // by neighbouring pixels, each waiting for the one before, overlap with other stripes' work.
+    void vote_row() {
+        float* top = &hist_[static_cast<std::size_t>(top_row_) * hist_stride_ * bins];
         float* bottom = top + static_cast<std::size_t>(hist_stride_) * bins;
-        for (int x = 1; x < visible_nc; ++x) {
-            const float v = std::sqrt(length_[x]);
-            const std::size_t bin = static_cast<std::size_t>(first_cell_[x]) * bins + static_cast<std::size_t>(orientation_[x]);
-            float v11, v01, v10, v00;
-            if (x < wide_end_) {
-                const float vx1 = weight1_[x] * v;
-                const float vx0 = weight0_[x] * v;
-                v11 = vy1 * vx1;
-                v01 = vy0 * vx1;
-                v10 = vy1 * vx0;
-                v00 = vy0 * vx0;
-            } else {
-                v11 = vy1 * weight1_[x] * v;
-                v01 = vy0 * weight1_[x] * v;
-                v10 = vy1 * weight0_[x] * v;
-                v00 = vy0 * weight0_[x] * v;
+        vote_sweep(top + bins, bottom + bins, top_right_.data(), bottom_right_.data());
+        vote_sweep(top, bottom, top_left_.data(), bottom_left_.data());
+    }
+
+    void vote_sweep(float* __restrict top, float* __restrict bottom, const float* __restrict upper,
+                    const float* __restrict lower) const {
+        const int* __restrict bin = bin_.data();
+        int start[stripes];
+        int steps = stripe_start_[1] - stripe_start_[0];
+        for (int s = 0; s < stripes; ++s) {
+            start[s] = stripe_start_[s];
+            steps = std::min(steps, stripe_start_[s + 1] - stripe_start_[s]);
+        }
+        for (int i = 0; i < steps; ++i) {
+            for (int s = 0; s < stripes; ++s) {
+                const int x = start[s] + i;
+                top[bin[x]] += upper[x];
+                bottom[bin[x]] += lower[x];
             }
-            top[bin] += v11;
-            bottom[bin] += v01;
-            top[bin + bins] += v10;
-            bottom[bin + bins] += v00;
+        }
+        for (int s = 0; s < stripes; ++s) {
+            for (int x = start[s] + steps; x < stripe_start_[s + 1]; ++x) {
+                top[bin[x]] += upper[x];
+                bottom[bin[x]] += lower[x];
+            }
         }
     }
 
@@ -252,11 +352,16 @@ private:
     std::vector<float> block_n_;
     std::size_t block_stride_ = 0;
     int wide_end_ = 1;
+    int stripe_start_[stripes + 1] = {};  // the first column of each stripe, then the end
     std::vector<int> first_cell_;
     std::vector<float> weight0_;
     std::vector<float> weight1_;
-    std::vector<float> length_;
-    std::vector<int> orientation_;
+    int top_row_ = 0;  // the histogram row of the cells above the current pixel row
+    std::vector<int> bin_;
+    std::vector<float> top_left_;
+    std::vector<float> bottom_left_;
+    std::vector<float> top_right_;
+    std::vector<float> bottom_right_;
 };
 
 }  // namespace corvalo
