@@ -5,9 +5,11 @@
 // the work space kept between pictures. Each value goes through dlib's operations in dlib's order,
 // so the file must be built without contracting multiplications and additions.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <immintrin.h>
@@ -38,6 +40,7 @@ private:
     static constexpr int bins = 18;
     static constexpr int bands = 27 + 4;
     static constexpr int stripes = 4;
+    static constexpr float eps = 0.0001f;
 #if defined(__AVX512F__)
     static constexpr int lanes = 16;
 #elif defined(__AVX2__)
@@ -57,7 +60,7 @@ private:
             return;
         }
         hist_stride_ = cells_nc + 2;
-        hist_.assign(static_cast<std::size_t>(cells_nr + 2) * hist_stride_ * bins, 0.0f);
+        hist_.assign(static_cast<std::size_t>(cells_nr + 2) * bins * hist_stride_ + lanes, 0.0f);
         dlib::impl_fhog::init_hog(hog, hog_nr, hog_nc, rows_padding, cols_padding);
 
         const int visible_nr = static_cast<int>(std::min(static_cast<long>(cells_nr) * cell_size, img.nr())) - 1;
@@ -96,14 +99,22 @@ private:
             }
         }
         // Stripes of about equal width, each starting where the first cell changes (it only grows
-        // from column to column), so no two stripes vote into the same cell in one sweep.
+        // from column to column): a stripe shares with the one before only the first cell of its
+        // first pixels, whose votes into it are set aside.
+        const int end = std::max(visible_nc, 1);
         stripe_start_[0] = 1;
+        set_aside_end_[0] = 1;
         for (int s = 1; s < stripes; ++s) {
             int x = std::max(stripe_start_[s - 1], 1 + s * (visible_nc - 1) / stripes);
             while (x > 1 && x < visible_nc && first_cell_[x] == first_cell_[x - 1]) ++x;
-            stripe_start_[s] = std::min(x, std::max(visible_nc, 1));
+            stripe_start_[s] = std::min(x, end);
         }
-        stripe_start_[stripes] = std::max(visible_nc, 1);
+        stripe_start_[stripes] = end;
+        for (int s = 1; s < stripes; ++s) {
+            int x = stripe_start_[s];
+            while (x < stripe_start_[s + 1] && first_cell_[x] == first_cell_[stripe_start_[s]]) ++x;
+            set_aside_end_[s] = x;
+        }
     }
 
     using Ints = int __attribute__((vector_size(lanes * sizeof(int))));
@@ -204,153 +215,224 @@ private:
         const auto vy1 = static_cast<float>(1.0 - static_cast<double>(vy0));
         const auto size = static_cast<std::size_t>(std::max(visible_nc, 1));
         bin_.resize(size);
-        top_left_.resize(size);
-        bottom_left_.resize(size);
-        top_right_.resize(size);
-        bottom_right_.resize(size);
+        set_aside_top_.resize(size);
+        set_aside_bottom_.resize(size);
+        top_votes_.resize(2 * size);
+        bottom_votes_.resize(2 * size);
         int x = 1;
         for (; x + lanes <= wide_end_; x += lanes) {
             const Floats gx = widened(row + x + 1) - widened(row + x - 1);
             const Floats gy = widened(down + x) - widened(up + x);
             const Floats v = square_root(gx * gx + gy * gy);
-            store(bin_, x, loaded<Ints>(first_cell_, x) * bins + snapped_orientation<Floats, Ints>(gx, gy));
+            store(bin_, x, loaded<Ints>(first_cell_, x) + snapped_orientation<Floats, Ints>(gx, gy) * hist_stride_);
             const Floats vx1 = loaded<Floats>(weight1_, x) * v;
             const Floats vx0 = loaded<Floats>(weight0_, x) * v;
-            store(top_left_, x, vy1 * vx1);
-            store(bottom_left_, x, vy0 * vx1);
-            store(top_right_, x, vy1 * vx0);
-            store(bottom_right_, x, vy0 * vx0);
+            store_pairs(top_votes_, x, vy1 * vx1, vy1 * vx0);
+            store_pairs(bottom_votes_, x, vy0 * vx1, vy0 * vx0);
         }
         for (; x < visible_nc; ++x) {
             const auto gx = static_cast<float>(static_cast<int>(row[x + 1]) - static_cast<int>(row[x - 1]));
             const auto gy = static_cast<float>(static_cast<int>(down[x]) - static_cast<int>(up[x]));
             const float v = std::sqrt(gx * gx + gy * gy);
             const auto i = static_cast<std::size_t>(x);
-            bin_[i] = first_cell_[i] * bins + snapped_orientation<float, int>(gx, gy);
+            bin_[i] = first_cell_[i] + snapped_orientation<float, int>(gx, gy) * hist_stride_;
+            float* top = &top_votes_[2 * i];
+            float* bottom = &bottom_votes_[2 * i];
             if (x < wide_end_) {
                 const float vx1 = weight1_[i] * v;
                 const float vx0 = weight0_[i] * v;
-                top_left_[i] = vy1 * vx1;
-                bottom_left_[i] = vy0 * vx1;
-                top_right_[i] = vy1 * vx0;
-                bottom_right_[i] = vy0 * vx0;
+                top[0] = vy1 * vx1;
+                bottom[0] = vy0 * vx1;
+                top[1] = vy1 * vx0;
+                bottom[1] = vy0 * vx0;
             } else {
-                top_left_[i] = vy1 * weight1_[i] * v;
-                bottom_left_[i] = vy0 * weight1_[i] * v;
-                top_right_[i] = vy1 * weight0_[i] * v;
-                bottom_right_[i] = vy0 * weight0_[i] * v;
+                top[0] = vy1 * weight1_[i] * v;
+                bottom[0] = vy0 * weight1_[i] * v;
+                top[1] = vy1 * weight0_[i] * v;
+                bottom[1] = vy0 * weight0_[i] * v;
             }
         }
     }
 
-    // Adds the row's votes into the histograms in dlib's order for each bin, though not pixel by
-    // pixel: a cell takes the votes of the pixels to its left before those of the pixels over it,
-    // so all votes into the cells to the pixels' right go first, then those into the cells over
-    // them. Each sweep runs through the stripes side by side, so that the additions into one bin
-    // by neighbouring pixels, each waiting for the one before, overlap with other stripes' work.
+    // The lanes of two vectors, one after the other, from the first or the second half of each.
+    template <int half, int... i>
+    static constexpr Ints interleaving(std::integer_sequence<int, i...>) {
+        return Ints{(i % 2 == 0 ? 0 : lanes) + half * lanes / 2 + i / 2 ...};
+    }
+
+    // The votes of `lanes` pixels from x on into the cells to their left and right, as pairs.
+    static void store_pairs(std::vector<float>& pairs, int x, Floats left, Floats right) {
+        static constexpr Ints first_half = interleaving<0>(std::make_integer_sequence<int, lanes>{});
+        static constexpr Ints second_half = interleaving<1>(std::make_integer_sequence<int, lanes>{});
+        store(pairs, 2 * x, __builtin_shuffle(left, right, first_half));
+        store(pairs, 2 * x + lanes, __builtin_shuffle(left, right, second_half));
+    }
+
+    // Adds the row's votes into the histograms, each bin's in dlib's order. A pixel's votes into
+    // the cells to its left and right, side by side in memory, go in together; the stripes go side
+    // by side, so that the additions into one bin by neighbouring pixels, each waiting for the one
+    // before, overlap with other stripes' work. The votes set aside, of a stripe's first pixels into
+    // the cell that the stripe before also votes into, come after the stripes; adding zero in their
+    // place leaves a bin as it is, as its votes are never negative.
     void vote_row() {
-        float* top = &hist_[static_cast<std::size_t>(top_row_) * hist_stride_ * bins];
-        float* bottom = top + static_cast<std::size_t>(hist_stride_) * bins;
-        vote_sweep(top + bins, bottom + bins, top_right_.data(), bottom_right_.data());
-        vote_sweep(top, bottom, top_left_.data(), bottom_left_.data());
-    }
-
-    void vote_sweep(float* __restrict top, float* __restrict bottom, const float* __restrict upper,
-                    const float* __restrict lower) const {
-        const int* __restrict bin = bin_.data();
-        int start[stripes];
+        for (int s = 1; s < stripes; ++s) {
+            for (int x = stripe_start_[s]; x < set_aside_end_[s]; ++x) {
+                const auto i = static_cast<std::size_t>(x);
+                set_aside_top_[i] = std::exchange(top_votes_[2 * i], 0.0f);
+                set_aside_bottom_[i] = std::exchange(bottom_votes_[2 * i], 0.0f);
+            }
+        }
+        // The histograms' stores could alias the members, so the loops read only local pointers.
+        float* __restrict const top = hist_line(top_row_, 0);
+        float* __restrict const bottom = hist_line(top_row_ + 1, 0);
+        const int* __restrict const bin = bin_.data();
+        const float* __restrict const top_votes = top_votes_.data();
+        const float* __restrict const bottom_votes = bottom_votes_.data();
+        const auto vote = [&](int x) {
+            add_pair(top + bin[x], top_votes + 2 * x);
+            add_pair(bottom + bin[x], bottom_votes + 2 * x);
+        };
         int steps = stripe_start_[1] - stripe_start_[0];
-        for (int s = 0; s < stripes; ++s) {
-            start[s] = stripe_start_[s];
-            steps = std::min(steps, stripe_start_[s + 1] - stripe_start_[s]);
-        }
+        for (int s = 1; s < stripes; ++s) steps = std::min(steps, stripe_start_[s + 1] - stripe_start_[s]);
+        int start[stripes];
+        std::copy(stripe_start_, stripe_start_ + stripes, start);
         for (int i = 0; i < steps; ++i) {
-            for (int s = 0; s < stripes; ++s) {
-                const int x = start[s] + i;
-                top[bin[x]] += upper[x];
-                bottom[bin[x]] += lower[x];
-            }
+            for (int s = 0; s < stripes; ++s) vote(start[s] + i);
         }
         for (int s = 0; s < stripes; ++s) {
-            for (int x = start[s] + steps; x < stripe_start_[s + 1]; ++x) {
-                top[bin[x]] += upper[x];
-                bottom[bin[x]] += lower[x];
+            for (int x = start[s] + steps; x < stripe_start_[s + 1]; ++x) vote(x);
+        }
+        for (int s = 1; s < stripes; ++s) {
+            for (int x = stripe_start_[s]; x < set_aside_end_[s]; ++x) {
+                const auto i = static_cast<std::size_t>(x);
+                top[bin[x]] += set_aside_top_[i];
+                bottom[bin[x]] += set_aside_bottom_[i];
             }
         }
     }
 
-    const float* cell_hist(int r, int c) const {
-        return &hist_[(static_cast<std::size_t>(r) * hist_stride_ + static_cast<std::size_t>(c)) * bins];
+    using Pair = float __attribute__((vector_size(2 * sizeof(float))));
+
+    static void add_pair(float* __restrict to, const float* __restrict amounts) {
+        Pair sum, amount;
+        std::memcpy(&sum, to, sizeof(sum));
+        std::memcpy(&amount, amounts, sizeof(amount));
+        sum += amount;
+        std::memcpy(to, &sum, sizeof(sum));
     }
 
-    // Each cell's energy, then each 2 x 2 block's normaliser.
+    // The histogram of orientation `o` along histogram row `r`, one value for each cell column.
+    float* hist_line(int r, int o) {
+        return &hist_[(static_cast<std::size_t>(r) * bins + static_cast<std::size_t>(o)) * hist_stride_];
+    }
+    const float* hist_line(int r, int o) const {
+        return &hist_[(static_cast<std::size_t>(r) * bins + static_cast<std::size_t>(o)) * hist_stride_];
+    }
+
+    // Each cell's energy, then each 2 x 2 block's normaliser, a row of cells at a time.
     void block_norms(int cells_nr, int cells_nc) {
         const auto nc = static_cast<std::size_t>(cells_nc);
         norm_.assign(static_cast<std::size_t>(cells_nr) * nc, 0.0f);
         for (int r = 0; r < cells_nr; ++r) {
-            for (int c = 0; c < cells_nc; ++c) {
-                const float* h = cell_hist(r + 1, c + 1);
-                float& energy = norm_[static_cast<std::size_t>(r) * nc + static_cast<std::size_t>(c)];
-                for (int o = 0; o < 9; ++o) energy += (h[o] + h[o + 9]) * (h[o] + h[o + 9]);
+            float* energy = &norm_[static_cast<std::size_t>(r) * nc];
+            for (int o = 0; o < 9; ++o) {
+                const float* along = hist_line(r + 1, o) + 1;
+                const float* against = hist_line(r + 1, o + 9) + 1;
+                for (std::size_t c = 0; c < nc; ++c) energy[c] += (along[c] + against[c]) * (along[c] + against[c]);
             }
         }
-        const float eps = 0.0001f;
-        block_stride_ = nc - 1;
-        block_nn_.resize(static_cast<std::size_t>(cells_nr - 1) * block_stride_);
-        block_n_.resize(block_nn_.size());
-        for (std::size_t r = 0; r + 1 < static_cast<std::size_t>(cells_nr); ++r) {
-            for (std::size_t c = 0; c + 1 < nc; ++c) {
-                const float* upper = &norm_[r * nc + c];
-                const float* lower = upper + nc;
-                const float nn = 0.2f * std::sqrt(upper[0] + upper[1] + lower[0] + lower[1] + eps);
-                block_nn_[r * block_stride_ + c] = nn;
-                block_n_[r * block_stride_ + c] = 0.1f / nn;
+        block_stride_ = cells_nc - 1;
+        const auto blocks = static_cast<std::size_t>(cells_nr - 1) * static_cast<std::size_t>(block_stride_);
+        block_nn_.resize(blocks + lanes);
+        block_n_.resize(blocks + lanes);
+        for (int r = 0; r + 1 < cells_nr; ++r) {
+            const float* upper = &norm_[static_cast<std::size_t>(r) * nc];
+            const float* lower = upper + nc;
+            const int first = r * block_stride_;
+            int c = 0;
+            for (; c + lanes <= block_stride_; c += lanes) {
+                const Floats energy = loaded<Floats>(norm_, r * cells_nc + c) + loaded<Floats>(norm_, r * cells_nc + c + 1) +
+                                      loaded<Floats>(norm_, (r + 1) * cells_nc + c) +
+                                      loaded<Floats>(norm_, (r + 1) * cells_nc + c + 1);
+                const Floats nn = 0.2f * square_root(energy + eps);
+                store(block_nn_, first + c, nn);
+                store(block_n_, first + c, 0.1f / nn);
+            }
+            for (; c < block_stride_; ++c) {
+                const float nn = 0.2f * std::sqrt(upper[c] + upper[c + 1] + lower[c] + lower[c + 1] + eps);
+                block_nn_[static_cast<std::size_t>(first + c)] = nn;
+                block_n_[static_cast<std::size_t>(first + c)] = 0.1f / nn;
             }
         }
     }
 
-    dlib::simd4f around(const std::vector<float>& blocks, int y, int x) const {
-        const auto at = [&](int r, int c) { return blocks[static_cast<std::size_t>(r) * block_stride_ + static_cast<std::size_t>(c)]; };
-        return dlib::simd4f(at(y + 1, x + 1), at(y, x + 1), at(y + 1, x), at(y, x));
+    // dlib's sum of a simd4f (a, b, c, d), for `lanes` of them at once: (a + b) + (c + d) with SSE3
+    // or later, (a + c) + (b + d) with SSE2 alone.
+    static Floats block_sum(const Floats (&part)[4]) {
+#if defined(DLIB_HAVE_SSE3)
+        return (part[0] + part[1]) + (part[2] + part[3]);
+#else
+        return (part[0] + part[2]) + (part[1] + part[3]);
+#endif
     }
 
-    // The 31 features of each cell: 18 orientations, 9 without the sign, 4 textures.
+    // One of a cell's features: its histogram value clipped and scaled by each of its four blocks'
+    // normalisers, summed.
+    static Floats normalised(Floats value, const Floats (&nn)[4], const Floats (&n)[4], Floats (&part)[4]) {
+        for (int k = 0; k < 4; ++k) part[k] = (value < nn[k] ? value : nn[k]) * n[k];
+        return block_sum(part);
+    }
+
+    // The 31 features of each cell: 18 orientations, 9 without the sign, 4 textures; `lanes` cells
+    // of a row at a time, each with dlib's operations for one cell.
     void features(Features& hog, int hog_nr, int hog_nc, int rows_offset, int cols_offset) const {
         for (int y = 0; y < hog_nr; ++y) {
             const int yy = y + rows_offset;
-            for (int x = 0; x < hog_nc; ++x) {
-                const int xx = x + cols_offset;
-                const dlib::simd4f nn = around(block_nn_, y, x);
-                const dlib::simd4f n = around(block_n_, y, x);
-                const float* h = cell_hist(y + 2, x + 2);
-                dlib::simd4f t = 0;
+            for (int x = 0; x < hog_nc; x += lanes) {
+                // The four blocks around the cell, in dlib's order.
+                Floats nn[4], n[4];
+                const int at[4] = {(y + 1) * block_stride_ + x + 1, y * block_stride_ + x + 1, (y + 1) * block_stride_ + x,
+                                   y * block_stride_ + x};
+                for (int k = 0; k < 4; ++k) {
+                    nn[k] = loaded<Floats>(block_nn_, at[k]);
+                    n[k] = loaded<Floats>(block_n_, at[k]);
+                }
+                Floats feature[bands];
+                Floats part[4];
+                Floats texture[4] = {};
                 for (int o = 0; o < bins; o += 3) {
-                    const dlib::simd4f h0 = dlib::min(dlib::simd4f(h[o]), nn) * n;
-                    const dlib::simd4f h1 = dlib::min(dlib::simd4f(h[o + 1]), nn) * n;
-                    const dlib::simd4f h2 = dlib::min(dlib::simd4f(h[o + 2]), nn) * n;
-                    hog[o][yy][xx] = dlib::sum(h0);
-                    hog[o + 1][yy][xx] = dlib::sum(h1);
-                    hog[o + 2][yy][xx] = dlib::sum(h2);
-                    t += h0 + h1 + h2;
+                    Floats triple[4] = {};
+                    for (int i = 0; i < 3; ++i) {
+                        feature[o + i] = normalised(cells(y + 2, o + i, x + 2), nn, n, part);
+                        for (int k = 0; k < 4; ++k) triple[k] = i == 0 ? part[k] : triple[k] + part[k];
+                    }
+                    for (int k = 0; k < 4; ++k) texture[k] += triple[k];
                 }
-                t *= static_cast<float>(2 * 0.2357);
                 for (int o = 0; o < 9; ++o) {
-                    const dlib::simd4f h0 = dlib::min(dlib::simd4f(h[o] + h[o + 9]), nn) * n;
-                    hog[o + 18][yy][xx] = dlib::sum(h0);
+                    feature[bins + o] = normalised(cells(y + 2, o, x + 2) + cells(y + 2, o + 9, x + 2), nn, n, part);
                 }
-                float texture[4];
-                t.store(texture);
-                for (int i = 0; i < 4; ++i) hog[27 + i][yy][xx] = texture[i];
+                for (int k = 0; k < 4; ++k) feature[27 + k] = texture[k] * static_cast<float>(2 * 0.2357);
+                const auto count = static_cast<std::size_t>(std::min(lanes, hog_nc - x));
+                for (int f = 0; f < bands; ++f) std::memcpy(&hog[static_cast<std::size_t>(f)][yy][x + cols_offset], &feature[f], count * sizeof(float));
             }
         }
     }
 
-    std::vector<float> hist_;  // (cells + 2) x (cells + 2) x 18, one cell of margin all round
+    // `lanes` cells' histogram values of orientation `o` from cell column `c` on.
+    Floats cells(int r, int o, int c) const {
+        Floats values;
+        std::memcpy(&values, hist_line(r, o) + c, sizeof(values));
+        return values;
+    }
+
+    // (cells + 2) x 18 x (cells + 2): for each histogram row and orientation a line along the cell
+    // columns, one cell of margin all round; then room for reading a vector past the last cell.
+    std::vector<float> hist_;
     int hist_stride_ = 0;
     std::vector<float> norm_;
-    std::vector<float> block_nn_;
+    std::vector<float> block_nn_;  // then room for reading a vector past the last block
     std::vector<float> block_n_;
-    std::size_t block_stride_ = 0;
+    int block_stride_ = 0;
     int wide_end_ = 1;
     int stripe_start_[stripes + 1] = {};  // the first column of each stripe, then the end
     std::vector<int> first_cell_;
@@ -358,10 +440,11 @@ private:
     std::vector<float> weight1_;
     int top_row_ = 0;  // the histogram row of the cells above the current pixel row
     std::vector<int> bin_;
-    std::vector<float> top_left_;
-    std::vector<float> bottom_left_;
-    std::vector<float> top_right_;
-    std::vector<float> bottom_right_;
+    std::vector<float> top_votes_;  // each pixel's votes into the cells to its upper left and upper right
+    std::vector<float> bottom_votes_;
+    int set_aside_end_[stripes] = {};  // each stripe's first pixels whose votes into their left cell are set aside
+    std::vector<float> set_aside_top_;
+    std::vector<float> set_aside_bottom_;
 };
 
 }  // namespace corvalo
