@@ -39,7 +39,7 @@ public:
 private:
     static constexpr int bins = 18;
     static constexpr int bands = 27 + 4;
-    static constexpr int stripes = 4;
+    static constexpr int stripes = 2;
     static constexpr float eps = 0.0001f;
 #if defined(__AVX512F__)
     static constexpr int lanes = 16;
@@ -66,10 +66,12 @@ private:
         const int visible_nr = static_cast<int>(std::min(static_cast<long>(cells_nr) * cell_size, img.nr())) - 1;
         const int visible_nc = static_cast<int>(std::min(static_cast<long>(cells_nc) * cell_size, img.nc())) - 1;
         column_weights(visible_nc, cell_size);
+        band_row_ = -1;
         for (int y = 1; y < visible_nr; ++y) {
             row_votes(&img[y - 1][0], &img[y][0], &img[y + 1][0], y, cell_size, visible_nc);
             vote_row();
         }
+        store_band();
         block_norms(cells_nr, cells_nc);
         features(hog, hog_nr, hog_nc, (rows_padding - 1) / 2, (cols_padding - 1) / 2);
     }
@@ -215,10 +217,8 @@ private:
         const auto vy1 = static_cast<float>(1.0 - static_cast<double>(vy0));
         const auto size = static_cast<std::size_t>(std::max(visible_nc, 1));
         bin_.resize(size);
-        set_aside_top_.resize(size);
-        set_aside_bottom_.resize(size);
-        top_votes_.resize(2 * size);
-        bottom_votes_.resize(2 * size);
+        set_aside_.resize(2 * size);
+        votes_.resize(4 * size);
         int x = 1;
         for (; x + lanes <= wide_end_; x += lanes) {
             const Floats gx = widened(row + x + 1) - widened(row + x - 1);
@@ -227,8 +227,7 @@ private:
             store(bin_, x, loaded<Ints>(first_cell_, x) + snapped_orientation<Floats, Ints>(gx, gy) * hist_stride_);
             const Floats vx1 = loaded<Floats>(weight1_, x) * v;
             const Floats vx0 = loaded<Floats>(weight0_, x) * v;
-            store_pairs(top_votes_, x, vy1 * vx1, vy1 * vx0);
-            store_pairs(bottom_votes_, x, vy0 * vx1, vy0 * vx0);
+            store_quads(votes_, x, vy1 * vx1, vy0 * vx1, vy1 * vx0, vy0 * vx0);
         }
         for (; x < visible_nc; ++x) {
             const auto gx = static_cast<float>(static_cast<int>(row[x + 1]) - static_cast<int>(row[x - 1]));
@@ -236,62 +235,87 @@ private:
             const float v = std::sqrt(gx * gx + gy * gy);
             const auto i = static_cast<std::size_t>(x);
             bin_[i] = first_cell_[i] + snapped_orientation<float, int>(gx, gy) * hist_stride_;
-            float* top = &top_votes_[2 * i];
-            float* bottom = &bottom_votes_[2 * i];
+            float* votes = &votes_[4 * i];
             if (x < wide_end_) {
                 const float vx1 = weight1_[i] * v;
                 const float vx0 = weight0_[i] * v;
-                top[0] = vy1 * vx1;
-                bottom[0] = vy0 * vx1;
-                top[1] = vy1 * vx0;
-                bottom[1] = vy0 * vx0;
+                votes[0] = vy1 * vx1;
+                votes[1] = vy0 * vx1;
+                votes[2] = vy1 * vx0;
+                votes[3] = vy0 * vx0;
             } else {
-                top[0] = vy1 * weight1_[i] * v;
-                bottom[0] = vy0 * weight1_[i] * v;
-                top[1] = vy1 * weight0_[i] * v;
-                bottom[1] = vy0 * weight0_[i] * v;
+                votes[0] = vy1 * weight1_[i] * v;
+                votes[1] = vy0 * weight1_[i] * v;
+                votes[2] = vy1 * weight0_[i] * v;
+                votes[3] = vy0 * weight0_[i] * v;
             }
         }
     }
 
-    // The lanes of two vectors, one after the other, from the first or the second half of each.
-    template <int half, int... i>
-    static constexpr Ints interleaving(std::integer_sequence<int, i...>) {
-        return Ints{(i % 2 == 0 ? 0 : lanes) + half * lanes / 2 + i / 2 ...};
+    // The lanes of two vectors of `count` lanes, one after the other, from the first or the second
+    // half of each.
+    template <typename Vector, int count, int half, int... i>
+    static constexpr Vector interleaving(std::integer_sequence<int, i...>) {
+        return Vector{(i % 2 == 0 ? 0 : count) + half * count / 2 + i / 2 ...};
     }
 
-    // The votes of `lanes` pixels from x on into the cells to their left and right, as pairs.
-    static void store_pairs(std::vector<float>& pairs, int x, Floats left, Floats right) {
-        static constexpr Ints first_half = interleaving<0>(std::make_integer_sequence<int, lanes>{});
-        static constexpr Ints second_half = interleaving<1>(std::make_integer_sequence<int, lanes>{});
-        store(pairs, 2 * x, __builtin_shuffle(left, right, first_half));
-        store(pairs, 2 * x + lanes, __builtin_shuffle(left, right, second_half));
+    template <typename Vector, int count, int half>
+    static constexpr Vector interleaving() {
+        return interleaving<Vector, count, half>(std::make_integer_sequence<int, count>{});
     }
 
-    // Adds the row's votes into the histograms, each bin's in dlib's order. A pixel's votes into
-    // the cells to its left and right, side by side in memory, go in together; the stripes go side
-    // by side, so that the additions into one bin by neighbouring pixels, each waiting for the one
+    // Two vectors' lanes one after the other: the first vector's first lane, the second's, ...
+    static std::pair<Floats, Floats> interleaved(Floats a, Floats b) {
+        return {__builtin_shuffle(a, b, interleaving<Ints, lanes, 0>()), __builtin_shuffle(a, b, interleaving<Ints, lanes, 1>())};
+    }
+
+    // The same for pairs of lanes.
+    static std::pair<Floats, Floats> pairs_interleaved(Floats a, Floats b) {
+        using Longs = long long __attribute__((vector_size(sizeof(Floats))));
+        const auto la = Longs(a);
+        const auto lb = Longs(b);
+        return {Floats(__builtin_shuffle(la, lb, interleaving<Longs, lanes / 2, 0>())),
+                Floats(__builtin_shuffle(la, lb, interleaving<Longs, lanes / 2, 1>()))};
+    }
+
+    // The votes of `lanes` pixels from x on, four for each pixel: into its upper and lower left
+    // cells, then its upper and lower right ones.
+    static void store_quads(std::vector<float>& quads, int x, Floats upper_left, Floats lower_left, Floats upper_right,
+                            Floats lower_right) {
+        const auto [left0, left1] = interleaved(upper_left, lower_left);
+        const auto [right0, right1] = interleaved(upper_right, lower_right);
+        const auto [quads0, quads1] = pairs_interleaved(left0, right0);
+        const auto [quads2, quads3] = pairs_interleaved(left1, right1);
+        store(quads, 4 * x, quads0);
+        store(quads, 4 * x + lanes, quads1);
+        store(quads, 4 * x + 2 * lanes, quads2);
+        store(quads, 4 * x + 3 * lanes, quads3);
+    }
+
+    // Adds the row's votes into the band of the two histogram rows around it, each bin's in dlib's
+    // order. A pixel's four votes, side by side in memory, go in together; the stripes go side by
+    // side, so that the additions into one bin by neighbouring pixels, each waiting for the one
     // before, overlap with other stripes' work. The votes set aside, of a stripe's first pixels into
-    // the cell that the stripe before also votes into, come after the stripes; adding zero in their
+    // the cells that the stripe before also votes into, come after the stripes; adding zero in their
     // place leaves a bin as it is, as its votes are never negative.
     void vote_row() {
+        if (top_row_ != band_row_) {
+            store_band();
+            band_row_ = top_row_;
+            load_band();
+        }
         for (int s = 1; s < stripes; ++s) {
             for (int x = stripe_start_[s]; x < set_aside_end_[s]; ++x) {
                 const auto i = static_cast<std::size_t>(x);
-                set_aside_top_[i] = std::exchange(top_votes_[2 * i], 0.0f);
-                set_aside_bottom_[i] = std::exchange(bottom_votes_[2 * i], 0.0f);
+                set_aside_[2 * i] = std::exchange(votes_[4 * i], 0.0f);
+                set_aside_[2 * i + 1] = std::exchange(votes_[4 * i + 1], 0.0f);
             }
         }
-        // The histograms' stores could alias the members, so the loops read only local pointers.
-        float* __restrict const top = hist_line(top_row_, 0);
-        float* __restrict const bottom = hist_line(top_row_ + 1, 0);
+        // The band's stores could alias the members, so the loops read only local pointers.
+        float* __restrict const band = band_.data();
         const int* __restrict const bin = bin_.data();
-        const float* __restrict const top_votes = top_votes_.data();
-        const float* __restrict const bottom_votes = bottom_votes_.data();
-        const auto vote = [&](int x) {
-            add_pair(top + bin[x], top_votes + 2 * x);
-            add_pair(bottom + bin[x], bottom_votes + 2 * x);
-        };
+        const float* __restrict const votes = votes_.data();
+        const auto vote = [&](int x) { add_quad(band + 2 * bin[x], votes + 4 * x); };
         int steps = stripe_start_[1] - stripe_start_[0];
         for (int s = 1; s < stripes; ++s) steps = std::min(steps, stripe_start_[s + 1] - stripe_start_[s]);
         int start[stripes];
@@ -304,21 +328,49 @@ private:
         }
         for (int s = 1; s < stripes; ++s) {
             for (int x = stripe_start_[s]; x < set_aside_end_[s]; ++x) {
-                const auto i = static_cast<std::size_t>(x);
-                top[bin[x]] += set_aside_top_[i];
-                bottom[bin[x]] += set_aside_bottom_[i];
+                float* pair = band + 2 * bin[x];
+                pair[0] += set_aside_[2 * static_cast<std::size_t>(x)];
+                pair[1] += set_aside_[2 * static_cast<std::size_t>(x) + 1];
             }
         }
     }
 
-    using Pair = float __attribute__((vector_size(2 * sizeof(float))));
+    using Quad = float __attribute__((vector_size(4 * sizeof(float))));
 
-    static void add_pair(float* __restrict to, const float* __restrict amounts) {
-        Pair sum, amount;
+    static void add_quad(float* __restrict to, const float* __restrict amounts) {
+        Quad sum, amount;
         std::memcpy(&sum, to, sizeof(sum));
         std::memcpy(&amount, amounts, sizeof(amount));
         sum += amount;
         std::memcpy(to, &sum, sizeof(sum));
+    }
+
+    // The band holds the histogram rows band_row_ and band_row_ + 1 with each bin's two values,
+    // upper and lower, side by side.
+    void load_band() {
+        band_.resize(static_cast<std::size_t>(2 * bins * hist_stride_));
+        for (int o = 0; o < bins; ++o) {
+            const float* upper = hist_line(band_row_, o);
+            const float* lower = hist_line(band_row_ + 1, o);
+            float* pairs = &band_[static_cast<std::size_t>(2 * o * hist_stride_)];
+            for (int c = 0; c < hist_stride_; ++c) {
+                pairs[2 * c] = upper[c];
+                pairs[2 * c + 1] = lower[c];
+            }
+        }
+    }
+
+    void store_band() {
+        if (band_row_ < 0) return;
+        for (int o = 0; o < bins; ++o) {
+            float* upper = hist_line(band_row_, o);
+            float* lower = hist_line(band_row_ + 1, o);
+            const float* pairs = &band_[static_cast<std::size_t>(2 * o * hist_stride_)];
+            for (int c = 0; c < hist_stride_; ++c) {
+                upper[c] = pairs[2 * c];
+                lower[c] = pairs[2 * c + 1];
+            }
+        }
     }
 
     // The histogram of orientation `o` along histogram row `r`, one value for each cell column.
@@ -440,11 +492,11 @@ private:
     std::vector<float> weight1_;
     int top_row_ = 0;  // the histogram row of the cells above the current pixel row
     std::vector<int> bin_;
-    std::vector<float> top_votes_;  // each pixel's votes into the cells to its upper left and upper right
-    std::vector<float> bottom_votes_;
-    int set_aside_end_[stripes] = {};  // each stripe's first pixels whose votes into their left cell are set aside
-    std::vector<float> set_aside_top_;
-    std::vector<float> set_aside_bottom_;
+    std::vector<float> votes_;  // four for each pixel, as store_quads lays them out
+    int set_aside_end_[stripes] = {};  // each stripe's first pixels whose votes into their left cells are set aside
+    std::vector<float> set_aside_;
+    int band_row_ = -1;
+    std::vector<float> band_;
 };
 
 }  // namespace corvalo
