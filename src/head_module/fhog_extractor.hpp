@@ -1,9 +1,12 @@
 #pragma once
 // dlib's fhog features of a grey picture (extract_fhog_features), the same floats with less work:
-// the gradients and orientations of a row at once on contiguous memory, each column's bilinear
-// weights once per picture, each block's normaliser once instead of for each of its four cells, and
-// the work space kept between pictures. Each value goes through dlib's operations in dlib's order,
-// so the file must be built without contracting multiplications and additions.
+// each row's gradients, orientations and votes a vector of pixels at a time; the votes added into a
+// band of the two histogram rows around the pixel row, a pixel's four at once, in two stripes side by
+// side; each column's bilinear weights once per picture size; each block's normaliser once instead
+// of for each of its four cells, and the normalisers and features a vector of cells at once; the
+// work space kept between pictures. Each value goes through dlib's operations in dlib's order (each
+// histogram bin takes its votes in dlib's order of pixels), so the file must be built without
+// contracting multiplications and additions.
 
 #include <algorithm>
 #include <cmath>
@@ -79,6 +82,9 @@ private:
     // Which cell column each pixel column votes into first and with which weights. dlib takes the
     // columns eight at a time and the remaining ones one by one, each kind with its own rounding.
     void column_weights(int visible_nc, int cell_size) {
+        if (visible_nc == weighed_nc_ && cell_size == weighed_cell_size_) return;
+        weighed_nc_ = visible_nc;
+        weighed_cell_size_ = cell_size;
         wide_end_ = 1;
         while (wide_end_ < visible_nc - 7) wide_end_ += 8;
         const auto size = static_cast<std::size_t>(std::max(visible_nc, 1));
@@ -134,9 +140,10 @@ private:
     // through the 18 candidates (each direction's dot product, then its negation) and keeps the
     // first that beats zero and all before it: the first candidate equal to the largest, found
     // here without one long chain of comparisons. The directions other than the first come in
-    // mirrored pairs (-x, y), whose dot products share their two products exactly.
+    // mirrored pairs (-x, y), whose dot products share their two products exactly. Always inlined:
+    // a call would put the row's live vectors on the stack and back.
     template <typename Float, typename Int>
-    static Int snapped_orientation(Float gx, Float gy) {
+    [[gnu::always_inline]] static Int snapped_orientation(Float gx, Float gy) {
         static constexpr float dx[5] = {1.0000f, 0.9397f, 0.7660f, 0.500f, 0.1736f};
         static constexpr float dy[5] = {0.0000f, 0.3420f, 0.6428f, 0.8660f, 0.9848f};
         Float dot[9];
@@ -194,8 +201,13 @@ private:
     // `lanes` values from x on.
     template <typename Vector, typename T>
     static Vector loaded(const std::vector<T>& values, int x) {
+        return loaded<Vector>(&values[static_cast<std::size_t>(x)]);
+    }
+
+    template <typename Vector, typename T>
+    static Vector loaded(const T* values) {
         Vector vector;
-        std::memcpy(&vector, &values[static_cast<std::size_t>(x)], sizeof(vector));
+        std::memcpy(&vector, values, sizeof(vector));
         return vector;
     }
 
@@ -205,8 +217,10 @@ private:
     }
 
     // What each pixel of row `y` adds into the four cells around it: the histogram bin in the cell
-    // to its upper left and the four amounts, `lanes` pixels at a time where dlib takes the columns
-    // eight at a time, with dlib's other rounding in its last columns.
+    // to its upper left and the four amounts, `lanes` pixels at a time; where dlib takes the columns
+    // eight at a time with one rounding and its last ones with another, each lane takes its own.
+    // A last vector that would pass the row's end overlaps the one before instead; pixels too few
+    // for a vector go one by one.
     void row_votes(const unsigned char* up, const unsigned char* row, const unsigned char* down, int y, int cell_size,
                    int visible_nc) {
         const float yp = static_cast<float>((static_cast<double>(static_cast<float>(y)) + 0.5) /
@@ -219,38 +233,69 @@ private:
         bin_.resize(size);
         set_aside_.resize(2 * size);
         votes_.resize(4 * size);
-        int x = 1;
-        for (; x + lanes <= wide_end_; x += lanes) {
+        if (visible_nc - 1 < lanes) {
+            for (int x = 1; x < visible_nc; ++x) pixel_votes(up, row, down, x, vy0, vy1);
+            return;
+        }
+        // The stores could alias the members, so the loop reads only local pointers.
+        const int* __restrict const first_cell = first_cell_.data();
+        const float* __restrict const weight0 = weight0_.data();
+        const float* __restrict const weight1 = weight1_.data();
+        int* __restrict const bin = bin_.data();
+        float* __restrict const votes = votes_.data();
+        const int stride = hist_stride_;
+        const int wide_end = wide_end_;
+        for (int x = 1;; x += lanes) {
+            x = std::min(x, visible_nc - lanes);
             const Floats gx = widened(row + x + 1) - widened(row + x - 1);
             const Floats gy = widened(down + x) - widened(up + x);
             const Floats v = square_root(gx * gx + gy * gy);
-            store(bin_, x, loaded<Ints>(first_cell_, x) + snapped_orientation<Floats, Ints>(gx, gy) * hist_stride_);
-            const Floats vx1 = loaded<Floats>(weight1_, x) * v;
-            const Floats vx0 = loaded<Floats>(weight0_, x) * v;
-            store_quads(votes_, x, vy1 * vx1, vy0 * vx1, vy1 * vx0, vy0 * vx0);
-        }
-        for (; x < visible_nc; ++x) {
-            const auto gx = static_cast<float>(static_cast<int>(row[x + 1]) - static_cast<int>(row[x - 1]));
-            const auto gy = static_cast<float>(static_cast<int>(down[x]) - static_cast<int>(up[x]));
-            const float v = std::sqrt(gx * gx + gy * gy);
-            const auto i = static_cast<std::size_t>(x);
-            bin_[i] = first_cell_[i] + snapped_orientation<float, int>(gx, gy) * hist_stride_;
-            float* votes = &votes_[4 * i];
-            if (x < wide_end_) {
-                const float vx1 = weight1_[i] * v;
-                const float vx0 = weight0_[i] * v;
-                votes[0] = vy1 * vx1;
-                votes[1] = vy0 * vx1;
-                votes[2] = vy1 * vx0;
-                votes[3] = vy0 * vx0;
-            } else {
-                votes[0] = vy1 * weight1_[i] * v;
-                votes[1] = vy0 * weight1_[i] * v;
-                votes[2] = vy1 * weight0_[i] * v;
-                votes[3] = vy0 * weight0_[i] * v;
+            const Ints bins_from = loaded<Ints>(first_cell + x) + snapped_orientation<Floats, Ints>(gx, gy) * stride;
+            std::memcpy(bin + x, &bins_from, sizeof(bins_from));
+            const Floats w1 = loaded<Floats>(weight1 + x);
+            const Floats w0 = loaded<Floats>(weight0 + x);
+            Floats upper_left = vy1 * (w1 * v), lower_left = vy0 * (w1 * v);
+            Floats upper_right = vy1 * (w0 * v), lower_right = vy0 * (w0 * v);
+            if (x + lanes > wide_end) {
+                const auto last = lane_numbers() + x >= wide_end;
+                upper_left = last ? vy1 * w1 * v : upper_left;
+                lower_left = last ? vy0 * w1 * v : lower_left;
+                upper_right = last ? vy1 * w0 * v : upper_right;
+                lower_right = last ? vy0 * w0 * v : lower_right;
             }
+            store_quads(votes + 4 * x, upper_left, lower_left, upper_right, lower_right);
+            if (x + lanes == visible_nc) break;
         }
     }
+
+    // One pixel's votes, as row_votes gives them.
+    void pixel_votes(const unsigned char* up, const unsigned char* row, const unsigned char* down, int x, float vy0, float vy1) {
+        const auto gx = static_cast<float>(static_cast<int>(row[x + 1]) - static_cast<int>(row[x - 1]));
+        const auto gy = static_cast<float>(static_cast<int>(down[x]) - static_cast<int>(up[x]));
+        const float v = std::sqrt(gx * gx + gy * gy);
+        const auto i = static_cast<std::size_t>(x);
+        bin_[i] = first_cell_[i] + snapped_orientation<float, int>(gx, gy) * hist_stride_;
+        float* votes = &votes_[4 * i];
+        if (x < wide_end_) {
+            const float vx1 = weight1_[i] * v;
+            const float vx0 = weight0_[i] * v;
+            votes[0] = vy1 * vx1;
+            votes[1] = vy0 * vx1;
+            votes[2] = vy1 * vx0;
+            votes[3] = vy0 * vx0;
+        } else {
+            votes[0] = vy1 * weight1_[i] * v;
+            votes[1] = vy0 * weight1_[i] * v;
+            votes[2] = vy1 * weight0_[i] * v;
+            votes[3] = vy0 * weight0_[i] * v;
+        }
+    }
+
+    template <int... i>
+    static constexpr Ints lane_numbers(std::integer_sequence<int, i...>) {
+        return Ints{i...};
+    }
+    static constexpr Ints lane_numbers() { return lane_numbers(std::make_integer_sequence<int, lanes>{}); }
 
     // The lanes of two vectors of `count` lanes, one after the other, from the first or the second
     // half of each.
@@ -280,16 +325,13 @@ private:
 
     // The votes of `lanes` pixels from x on, four for each pixel: into its upper and lower left
     // cells, then its upper and lower right ones.
-    static void store_quads(std::vector<float>& quads, int x, Floats upper_left, Floats lower_left, Floats upper_right,
-                            Floats lower_right) {
+    static void store_quads(float* quads, Floats upper_left, Floats lower_left, Floats upper_right, Floats lower_right) {
         const auto [left0, left1] = interleaved(upper_left, lower_left);
         const auto [right0, right1] = interleaved(upper_right, lower_right);
         const auto [quads0, quads1] = pairs_interleaved(left0, right0);
         const auto [quads2, quads3] = pairs_interleaved(left1, right1);
-        store(quads, 4 * x, quads0);
-        store(quads, 4 * x + lanes, quads1);
-        store(quads, 4 * x + 2 * lanes, quads2);
-        store(quads, 4 * x + 3 * lanes, quads3);
+        const Floats laid_out[4] = {quads0, quads1, quads2, quads3};
+        std::memcpy(quads, laid_out, sizeof(laid_out));
     }
 
     // Adds the row's votes into the band of the two histogram rows around it, each bin's in dlib's
@@ -464,8 +506,17 @@ private:
                     feature[bins + o] = normalised(cells(y + 2, o, x + 2) + cells(y + 2, o + 9, x + 2), nn, n, part);
                 }
                 for (int k = 0; k < 4; ++k) feature[27 + k] = texture[k] * static_cast<float>(2 * 0.2357);
-                const auto count = static_cast<std::size_t>(std::min(lanes, hog_nc - x));
-                for (int f = 0; f < bands; ++f) std::memcpy(&hog[static_cast<std::size_t>(f)][yy][x + cols_offset], &feature[f], count * sizeof(float));
+                // A whole vector's copy is one store; only the last cells of a row take a call.
+                const bool whole = x + lanes <= hog_nc;
+                const auto count = static_cast<std::size_t>(hog_nc - x);
+                for (int f = 0; f < bands; ++f) {
+                    float* to = &hog[static_cast<std::size_t>(f)][yy][x + cols_offset];
+                    if (whole) {
+                        std::memcpy(to, &feature[f], sizeof(Floats));
+                    } else {
+                        std::memcpy(to, &feature[f], count * sizeof(float));
+                    }
+                }
             }
         }
     }
@@ -485,6 +536,8 @@ private:
     std::vector<float> block_nn_;  // then room for reading a vector past the last block
     std::vector<float> block_n_;
     int block_stride_ = 0;
+    int weighed_nc_ = -1;  // the picture size and cell size the column weights are for
+    int weighed_cell_size_ = 0;
     int wide_end_ = 1;
     int stripe_start_[stripes + 1] = {};  // the first column of each stripe, then the end
     std::vector<int> first_cell_;
