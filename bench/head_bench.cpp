@@ -1,8 +1,9 @@
 // Speed of one head frame (scale, grey, equalise, detect, fit) on a 640 x 480 camera frame with one
 // face: dlib's own detector on one thread beside this module's detector on 1, 2 and 4 threads, with the
 // face search built for each instruction set this processor runs (0 baseline, 1 AVX2, 2 AVX-512).
-// Also the shape fit and the filter scan alone, dlib's beside each build's. Real time is the frame's latency; CPU time is
-// the whole process's, all threads together.
+// Also the shape fit, the fhog features and the filter scan alone, dlib's beside each build's. OpenCV's
+// loops run on the calling thread, as in the program. Real time is the frame's latency; CPU time is the
+// whole process's, all threads together.
 #include <algorithm>
 #include <filesystem>
 
@@ -14,6 +15,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "camera_frame.hpp"
+#include "core/opencv_threads.hpp"
 #include "head_module/face_search.hpp"
 #include "head_module/face_shape_finder.hpp"
 #include "head_module/head_landmark_detector.hpp"
@@ -39,6 +41,7 @@ cv::Mat equalised_grey(const cv::Mat& frame) {
 
 // dlib's detector and shape predictor as they come, on one thread.
 void BM_HeadFramePlainDlib(benchmark::State& state) {
+    run_opencv_loops_on_calling_threads();
     dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();
     dlib::shape_predictor predictor;
     dlib::deserialize(model.string()) >> predictor;
@@ -53,6 +56,7 @@ void BM_HeadFramePlainDlib(benchmark::State& state) {
 }
 
 void BM_HeadFrame(benchmark::State& state) {
+    run_opencv_loops_on_calling_threads();
     use_data_folder(testing::shipped_data_folder());
     Config::_reset();
     const HeadLandmarkDetector detector;
@@ -118,6 +122,36 @@ void BM_ShapeFit(benchmark::State& state) {
     });
 }
 
+// The fhog features of one pyramid level of the equalised frame (0 the frame itself), by dlib's
+// extract_fhog_features (extractor 0) or the face search's own (1), each built for the instruction set.
+void BM_FhogFeatures(benchmark::State& state) {
+    const auto instruction_set = static_cast<InstructionSet>(state.range(2));
+    const std::vector<InstructionSet> supported = supported_instruction_sets();
+    if (std::find(supported.begin(), supported.end(), instruction_set) == supported.end()) {
+        return state.SkipWithError("this processor does not run the instruction set");
+    }
+    const FaceSearchKernels& kernels = face_search_kernels(instruction_set);
+    cv::Mat level = equalised_grey(camera_frame());
+    for (long l = 0; l < state.range(0); ++l) {
+        dlib::array2d<unsigned char> down;
+        kernels.shrink(dlib::cv_image<unsigned char>(level), down);
+        level = dlib::toMat(down).clone();
+    }
+    const dlib::cv_image<unsigned char> image(level);
+    const auto extract = state.range(1) == 0 ? kernels.extract_dlib_features : kernels.extract_features;
+    FaceSearch::Features features;
+    for (auto _ : state) {
+        extract(image, features, 8, 10, 10);
+        benchmark::DoNotOptimize(features);
+    }
+}
+
+BENCHMARK(BM_FhogFeatures)
+    ->ArgNames({"level", "extractor", "instructions"})
+    ->ArgsProduct({{0, 4}, {0, 1}, {0, 1, 2}})
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 // The filter scan alone: every filter bank of dlib's detector applied to every pyramid level's
 // features of the frame, by dlib's own apply_filters_to_fhog (dlib:1) or by the search (dlib:0).
 void BM_FaceFilterBanks(benchmark::State& state) {

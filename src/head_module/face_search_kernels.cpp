@@ -198,7 +198,8 @@ dlib::full_object_detection fit_shape(const ShapeModel& model, const dlib::cv_im
 
 void extract_features(const dlib::cv_image<unsigned char>& image, FaceSearch::Features& features, int cell_size,
                       int rows_padding, int cols_padding) {
-    FhogExtractor()(image, features, cell_size, rows_padding, cols_padding);
+    thread_local FhogExtractor extractor;  // kept between pictures, as the search keeps its own
+    extractor(image, features, cell_size, rows_padding, cols_padding);
 }
 
 void extract_dlib_features(const dlib::cv_image<unsigned char>& image, FaceSearch::Features& features, int cell_size,

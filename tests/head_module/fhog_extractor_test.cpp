@@ -1,7 +1,8 @@
 // The face search's fhog features against dlib's extract_fhog_features built with the same
 // instructions: bit for bit the same planes for real and random pictures of every width up to
 // several cells (so every count of dlib's one-column-at-a-time last columns), several cell sizes
-// and paddings, and pictures too small for any cell.
+// and paddings, pictures too small for any cell, and every gradient.
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -61,6 +62,26 @@ TEST_P(FhogExtractor, GivesDlibsBitsOnRandomPicturesOfEveryWidth) {
             expect_dlibs_features(kernels, picture, 8, 10, 9);
         }
     }
+}
+
+// Every gradient a grey picture can have, (-255 .. 255)^2, each at a pixel of its own whose four
+// neighbours no other such pixel uses: a wrong orientation or length moves a vote.
+TEST_P(FhogExtractor, GivesDlibsBitsForEveryGradient) {
+    constexpr int steps = 511;
+    cv::Mat picture(3 * steps, 3 * steps, CV_8UC1, cv::Scalar(0));
+    for (int i = 0; i < steps; ++i) {
+        for (int j = 0; j < steps; ++j) {
+            const int gy = i - 255;
+            const int gx = j - 255;
+            const int y = 3 * i + 1;
+            const int x = 3 * j + 1;
+            picture.at<unsigned char>(y, x - 1) = static_cast<unsigned char>(std::max(-gx, 0));
+            picture.at<unsigned char>(y, x + 1) = static_cast<unsigned char>(std::max(gx, 0));
+            picture.at<unsigned char>(y - 1, x) = static_cast<unsigned char>(std::max(-gy, 0));
+            picture.at<unsigned char>(y + 1, x) = static_cast<unsigned char>(std::max(gy, 0));
+        }
+    }
+    expect_dlibs_features(face_search_kernels(GetParam()), picture, 8, 1, 1);
 }
 
 TEST_P(FhogExtractor, GivesDlibsBitsOnRealPicturesAndTheirLevels) {
