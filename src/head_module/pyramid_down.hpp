@@ -79,13 +79,19 @@ private:
     void row(const unsigned char* top, const unsigned char* bottom, double tb_frac, unsigned char* out, long out_nc) const {
         const auto tb = static_cast<float>(tb_frac);
         const auto inv_tb = static_cast<float>(1 - tb_frac);
-        for (long c = 0; c < wide_end_; ++c) {
-            const auto i = static_cast<std::size_t>(c);
-            const float value = inv_tb * inv_frac_[i] * static_cast<float>(top[left_[i]]) +
-                                inv_tb * frac_[i] * static_cast<float>(top[right_[i]]) +
-                                tb * inv_frac_[i] * static_cast<float>(bottom[left_[i]]) +
-                                tb * frac_[i] * static_cast<float>(bottom[right_[i]]);
-            out[c] = static_cast<unsigned char>(static_cast<double>(value) + 0.5);
+        // Local copies: the byte stores could otherwise alias the tables, reloaded for every column.
+        const int* __restrict left = left_.data();
+        const int* __restrict right = right_.data();
+        const float* __restrict frac = frac_.data();
+        const float* __restrict inv_frac = inv_frac_.data();
+        unsigned char* __restrict written = out;
+        const long wide_end = wide_end_;
+        for (long c = 0; c < wide_end; ++c) {
+            const float value = inv_tb * inv_frac[c] * static_cast<float>(top[left[c]]) +
+                                inv_tb * frac[c] * static_cast<float>(top[right[c]]) +
+                                tb * inv_frac[c] * static_cast<float>(bottom[left[c]]) +
+                                tb * frac[c] * static_cast<float>(bottom[right[c]]);
+            written[c] = static_cast<unsigned char>(static_cast<double>(value) + 0.5);
         }
         for (long c = wide_end_; c < out_nc; ++c) {
             const auto i = static_cast<std::size_t>(c);
