@@ -6,6 +6,7 @@
 // whole process's, all threads together.
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include <benchmark/benchmark.h>
 #include <dlib/image_processing.h>
@@ -39,6 +40,18 @@ cv::Mat equalised_grey(const cv::Mat& frame) {
     return equalised;
 }
 
+// The instruction set that argument `index` names, or none, with the benchmark skipped, when this
+// processor does not run it.
+std::optional<InstructionSet> instruction_set_argument(benchmark::State& state, int index) {
+    const auto instruction_set = static_cast<InstructionSet>(state.range(index));
+    const std::vector<InstructionSet> supported = supported_instruction_sets();
+    if (std::find(supported.begin(), supported.end(), instruction_set) == supported.end()) {
+        state.SkipWithError("this processor does not run the instruction set");
+        return std::nullopt;
+    }
+    return instruction_set;
+}
+
 // dlib's detector and shape predictor as they come, on one thread.
 void BM_HeadFramePlainDlib(benchmark::State& state) {
     run_opencv_loops_on_calling_threads();
@@ -60,12 +73,9 @@ void BM_HeadFrame(benchmark::State& state) {
     use_data_folder(testing::shipped_data_folder());
     Config::_reset();
     const HeadLandmarkDetector detector;
-    const auto instruction_set = static_cast<InstructionSet>(state.range(1));
-    const std::vector<InstructionSet> supported = supported_instruction_sets();
-    if (std::find(supported.begin(), supported.end(), instruction_set) == supported.end()) {
-        return state.SkipWithError("this processor does not run the instruction set");
-    }
-    const FaceShapeFinder finder(model, static_cast<std::size_t>(state.range(0)), instruction_set);
+    const auto instruction_set = instruction_set_argument(state, 1);
+    if (!instruction_set) return;
+    const FaceShapeFinder finder(model, static_cast<std::size_t>(state.range(0)), *instruction_set);
     const cv::Mat frame = camera_frame();
     for (auto _ : state) {
         const auto face = finder.find_first(detector._process_frame(frame));
@@ -110,12 +120,9 @@ void BM_ShapeFitPlainDlib(benchmark::State& state) {
 }
 
 void BM_ShapeFit(benchmark::State& state) {
-    const auto instruction_set = static_cast<InstructionSet>(state.range(0));
-    const std::vector<InstructionSet> supported = supported_instruction_sets();
-    if (std::find(supported.begin(), supported.end(), instruction_set) == supported.end()) {
-        return state.SkipWithError("this processor does not run the instruction set");
-    }
-    const FaceSearchKernels& kernels = face_search_kernels(instruction_set);
+    const auto instruction_set = instruction_set_argument(state, 0);
+    if (!instruction_set) return;
+    const FaceSearchKernels& kernels = face_search_kernels(*instruction_set);
     const ShapeModel shape_model = load_shape_model(model);
     fit_in_turn(state, fit_input(), [&](const dlib::cv_image<unsigned char>& image, const dlib::rectangle& box) {
         return kernels.fit_shape(shape_model, image, box);
@@ -125,12 +132,9 @@ void BM_ShapeFit(benchmark::State& state) {
 // The fhog features of one pyramid level of the equalised frame (0 the frame itself), by dlib's
 // extract_fhog_features (extractor 0) or the face search's own (1), each built for the instruction set.
 void BM_FhogFeatures(benchmark::State& state) {
-    const auto instruction_set = static_cast<InstructionSet>(state.range(2));
-    const std::vector<InstructionSet> supported = supported_instruction_sets();
-    if (std::find(supported.begin(), supported.end(), instruction_set) == supported.end()) {
-        return state.SkipWithError("this processor does not run the instruction set");
-    }
-    const FaceSearchKernels& kernels = face_search_kernels(instruction_set);
+    const auto instruction_set = instruction_set_argument(state, 2);
+    if (!instruction_set) return;
+    const FaceSearchKernels& kernels = face_search_kernels(*instruction_set);
     cv::Mat level = equalised_grey(camera_frame());
     for (long l = 0; l < state.range(0); ++l) {
         dlib::array2d<unsigned char> down;
@@ -155,12 +159,9 @@ BENCHMARK(BM_FhogFeatures)
 // The filter scan alone: every filter bank of dlib's detector applied to every pyramid level's
 // features of the frame, by dlib's own apply_filters_to_fhog (dlib:1) or by the search (dlib:0).
 void BM_FaceFilterBanks(benchmark::State& state) {
-    const auto instruction_set = static_cast<InstructionSet>(state.range(0));
-    const std::vector<InstructionSet> supported = supported_instruction_sets();
-    if (std::find(supported.begin(), supported.end(), instruction_set) == supported.end()) {
-        return state.SkipWithError("this processor does not run the instruction set");
-    }
-    const FaceSearchKernels& kernels = face_search_kernels(instruction_set);
+    const auto instruction_set = instruction_set_argument(state, 0);
+    if (!instruction_set) return;
+    const FaceSearchKernels& kernels = face_search_kernels(*instruction_set);
     const FaceSearchKernels::ApplyFilters apply = state.range(1) != 0 ? kernels.apply_dlib_filters : kernels.apply_filters;
     use_data_folder(testing::shipped_data_folder());
     Config::_reset();
