@@ -299,19 +299,20 @@ private:
 
     // The lanes of two vectors of `count` lanes, one after the other, from the first or the second
     // half of each.
-    template <typename Vector, int count, int half, int... i>
-    static constexpr Vector interleaving(std::integer_sequence<int, i...>) {
-        return Vector{(i % 2 == 0 ? 0 : count) + half * count / 2 + i / 2 ...};
+    template <int count, int half, typename Vector, int... i>
+    static Vector interleaving(Vector a, Vector b, std::integer_sequence<int, i...>) {
+        return __builtin_shufflevector(a, b, ((i % 2 == 0 ? 0 : count) + half * count / 2 + i / 2)...);
     }
 
-    template <typename Vector, int count, int half>
-    static constexpr Vector interleaving() {
-        return interleaving<Vector, count, half>(std::make_integer_sequence<int, count>{});
+    template <int half, typename Vector>
+    static Vector interleaving(Vector a, Vector b) {
+        constexpr int count = sizeof(Vector) / sizeof(a[0]);
+        return interleaving<count, half>(a, b, std::make_integer_sequence<int, count>{});
     }
 
     // Two vectors' lanes one after the other: the first vector's first lane, the second's, ...
     static std::pair<Floats, Floats> interleaved(Floats a, Floats b) {
-        return {__builtin_shuffle(a, b, interleaving<Ints, lanes, 0>()), __builtin_shuffle(a, b, interleaving<Ints, lanes, 1>())};
+        return {interleaving<0>(a, b), interleaving<1>(a, b)};
     }
 
     // The same for pairs of lanes.
@@ -319,8 +320,7 @@ private:
         using Longs = long long __attribute__((vector_size(sizeof(Floats))));
         const auto la = Longs(a);
         const auto lb = Longs(b);
-        return {Floats(__builtin_shuffle(la, lb, interleaving<Longs, lanes / 2, 0>())),
-                Floats(__builtin_shuffle(la, lb, interleaving<Longs, lanes / 2, 1>()))};
+        return {Floats(interleaving<0>(la, lb)), Floats(interleaving<1>(la, lb))};
     }
 
     // The votes of `lanes` pixels from x on, four for each pixel: into its upper and lower left
