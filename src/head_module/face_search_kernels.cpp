@@ -28,8 +28,8 @@ constexpr int lanes = 4;
 #endif
 using Filter = SeparableFilter<lanes>;
 
-// The pyramid's, the feature extractors' work space, one for each level, and the separable filters',
-// one for each filter and level.
+// The pyramid's work space, one for each level below the picture; the feature extractors', one for each
+// level; and the separable filters', one for each filter and level.
 struct KernelSpace {
     std::vector<Shrink> shrinks;
     std::vector<FhogExtractor> extractors;
@@ -115,12 +115,12 @@ std::vector<dlib::rectangle> find_faces(FaceSearch& s, const dlib::cv_image<unsi
     // The picture pyramid, each level from the one above it.
     const Pyramid pyramid;
     s.levels.resize(level_total - 1);
-    space.shrinks.resize(level_total);
+    space.shrinks.resize(level_total - 1);
     for (std::size_t l = 1; l < level_total; ++l) {
         if (l == 1) {
-            space.shrinks[l](image, s.levels[0]);
+            space.shrinks[0](image, s.levels[0]);
         } else {
-            space.shrinks[l](s.levels[l - 2], s.levels[l - 1]);
+            space.shrinks[l - 1](s.levels[l - 2], s.levels[l - 1]);
         }
     }
 
