@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "body_module/body_landmark_detector.hpp"
 #include "core/errors.hpp"
 #include "tools/config.hpp"
 #include "tools/json_editors/data_folder.hpp"
@@ -36,11 +37,14 @@ ClassData& loaded_class_data() {
     return *data;
 }
 
-// The whole-body name of the same limb as an extremity name: the two sets name the sides the
-// other way round.
+// The whole-body name of the landmark that an extremity name stores: the two sets name the wrists
+// and ankles the other way round; every other name is the same in both.
 std::string whole_body_name(const std::string& extremity_name) {
-    if (extremity_name.starts_with("left_")) return "right_" + extremity_name.substr(5);
-    if (extremity_name.starts_with("right_")) return "left_" + extremity_name.substr(6);
+    const auto extremity = extremity_landmark_indices().find(extremity_name);
+    if (extremity == extremity_landmark_indices().end()) return extremity_name;
+    for (const auto& [name, index] : body_landmark_indices()) {
+        if (index == extremity->second) return name;
+    }
     return extremity_name;
 }
 

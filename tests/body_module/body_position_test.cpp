@@ -158,7 +158,27 @@ TEST_F(BodyPositionTest, AnExtremityTriggerFollowsTheSameLimbWithEitherLandmarkS
 TEST_F(BodyPositionTest, ATriggerOnALandmarkTheFrameLacksIsUnset) {
     load(config_with(R"({"elbow_zone": {"activated": true, "landmark": "left_elbow", "coordinates": [100, 200]}})"));
     EXPECT_EQ(BodyPosition(extremities(0, 0)).get_primitive("elbow_zone"), std::nullopt);
-    EXPECT_EQ(BodyPosition(whole_body(small_pose())).get_primitive("elbow_zone"), true);
+}
+
+struct LimbCase {
+    const char* trigger_landmark;
+    const char* whole_body_landmark;  // the whole-body landmark that the trigger must watch
+};
+
+TEST_F(BodyPositionTest, OnAWholeBodyOnlyTheWristsAndAnklesAreLookedUpOnTheOtherSide) {
+    const LimbCase cases[] = {{"left_elbow", "left_elbow"},   {"right_elbow", "right_elbow"},
+                              {"left_knee", "left_knee"},     {"right_hip", "right_hip"},
+                              {"left_shoulder", "left_shoulder"}, {"nose", "nose"},
+                              {"left_wrist", "right_wrist"},  {"right_wrist", "left_wrist"},
+                              {"left_ankle", "right_ankle"},  {"right_ankle", "left_ankle"}};
+    for (const LimbCase& c : cases) {
+        load(config_with(std::string(R"({"zone": {"activated": true, "landmark": ")") + c.trigger_landmark +
+                         R"(", "coordinates": [300, 300]}})"));
+        // Every landmark far from the zone but the watched one.
+        PoseArray pose = small_pose();
+        pose[static_cast<std::size_t>(body_landmark_indices().at(c.whole_body_landmark))] = {300.f, 300.f, 0.f};
+        EXPECT_EQ(BodyPosition(whole_body(pose)).get_primitive("zone"), true) << c.trigger_landmark;
+    }
 }
 
 TEST_F(BodyPositionTest, WithoutABodyNothingIsSetButTheTriggersAreStillRead) {
