@@ -36,8 +36,9 @@ using PlatformProvider = std::function<Platform&()>;
 struct HandlerServices {
     // Asked once, when the first handler that acts on the desktop is made; empty where none may be.
     PlatformProvider platform;
-    // Where handlers report refusals that do not end the run.
-    std::ostream* diagnostics = &std::cerr;
+    // Where handlers write their diagnostic lines: refusals that do not end the run, and the lines
+    // they report as they act.
+    std::ostream* diagnostics = &std::cout;
 };
 
 class GestureEventHandlers {

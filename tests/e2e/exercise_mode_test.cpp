@@ -1,5 +1,6 @@
 // The shipped squat event on a recorded clip: every squat presses the key once, at the desktop.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +17,9 @@ namespace corvalo {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::AnyOf;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 const fs::path testdata = CORVALO_TESTDATA_DIR;
 const fs::path shipped_data = testing::shipped_data_folder();
@@ -31,8 +35,12 @@ TEST(ExerciseMode, EachSquatOfTheClipPressesTheKeyOnceAndNothingElse) {
                                     {{"squat_press", testing::read_shipped("events.json").at("squat_press")}});
 
     testing::X11TestClient desktop(display);
-    const auto result = testing::run_program("corvalo_replay", {clip.string(), folder.folder().string()});
-    ASSERT_EQ(result.exit_status, 0) << result.output;
+    const auto result = testing::run_program("corvalo_replay", {clip.string(), folder.folder().string()},
+                                             testing::ErrorStream::apart);
+    ASSERT_EQ(result.exit_status, 0) << result.output << result.errors;
+    // The exercise actions' lines are standard output, standard error stays for the error line.
+    EXPECT_THAT(result.output, HasSubstr("TRIGGERED\n"));
+    EXPECT_THAT(result.errors, Not(AnyOf(HasSubstr("TRIGGERED"), HasSubstr("RELEASED"))));
 
     int space_presses = 0;
     int space_releases = 0;

@@ -1,6 +1,7 @@
 // The shipped extremity events on a recorded clip: a wrist entering a trigger's box clicks or holds
 // the key once, at the desktop.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +18,8 @@ namespace corvalo {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 const fs::path testdata = CORVALO_TESTDATA_DIR;
 const fs::path shipped_data = testing::shipped_data_folder();
@@ -48,8 +51,12 @@ TEST(ExtremityMode, EachWristEntryOfTheClipClicksOrHoldsTheKeyOnce) {
     write_extremity_data_folder(folder);
 
     testing::X11TestClient desktop(display);
-    const auto result = testing::run_program("corvalo_replay", {clip.string(), folder.folder().string()});
-    ASSERT_EQ(result.exit_status, 0) << result.output;
+    const auto result = testing::run_program("corvalo_replay", {clip.string(), folder.folder().string()},
+                                             testing::ErrorStream::apart);
+    ASSERT_EQ(result.exit_status, 0) << result.output << result.errors;
+    // The handlers' diagnostic lines are standard output; standard error is kept for the error line.
+    EXPECT_THAT(result.output, HasSubstr("Activated extremity triggers: "));
+    EXPECT_THAT(result.errors, Not(HasSubstr("Activated extremity triggers")));
 
     int left_presses = 0;
     int left_releases = 0;

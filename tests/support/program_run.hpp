@@ -10,14 +10,18 @@ namespace corvalo::testing {
 
 struct ProgramResult {
     int exit_status = -1;  // -1 when the program did not exit normally
-    std::string output;    // standard output and standard error together
+    std::string output;    // standard output, and standard error too unless kept apart
+    std::string errors;    // standard error, when kept apart
 };
+
+enum class ErrorStream { with_output, apart };
 
 // A started build/<program>; the child inherits the environment. Destroyed before `wait`, it ends
 // the program first.
 class RunningProgram {
 public:
-    RunningProgram(const std::string& program, const std::vector<std::string>& arguments);
+    RunningProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   ErrorStream error_stream = ErrorStream::with_output);
     ~RunningProgram();
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
@@ -33,6 +37,7 @@ public:
 private:
     pid_t child_ = 0;
     int output_ = -1;
+    int errors_ = -1;
     bool waited_ = false;
 };
 
@@ -42,6 +47,7 @@ private:
 std::string last_corvalo_line(const std::string& output);
 
 // Runs build/<program> with the arguments and waits for it.
-ProgramResult run_program(const std::string& program, const std::vector<std::string>& arguments);
+ProgramResult run_program(const std::string& program, const std::vector<std::string>& arguments,
+                          ErrorStream error_stream = ErrorStream::with_output);
 
 }  // namespace corvalo::testing
