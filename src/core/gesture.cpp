@@ -43,7 +43,8 @@ HistoryBound Gesture::history_bound_from_config(const std::string& key_path) {
     const Json& value = Config::getinstance().get_data(key_path);
     if (value.is_null()) return std::nullopt;
     if (value.is_number_unsigned() && value.get<std::uint64_t>() >= 1) return value.get<std::size_t>();
-    throw ValueError(key_path + " must be null or a whole number of at least 1, not " + value.dump());
+    throw located(ValueError(key_path + " must be null or a whole number of at least 1, not " + value.dump()),
+                  ConfigEditor::FILE_NAME, key_path);
 }
 
 }  // namespace corvalo
