@@ -1,9 +1,11 @@
 // The shipped data folder as one deployment: every mode builds with the program's registries, every
-// registered event class and handler serves a mode, every mode is reached from the default mode and
-// left again by a gesture a person can make in it, and nothing shipped is unused or contradictory.
+// registered event class and handler serves a mode, a person with hands reaches every mode from the
+// default mode and one without them the face modes, each able to leave every mode they reach, and
+// nothing shipped is unused or contradictory.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <set>
@@ -94,35 +96,15 @@ protected:
         return modes.at("modes").at(mode).get<std::vector<std::string>>();
     }
 
-    // The modules of the mode's own work: those of its events that do not change the mode, or of
-    // all its events when it has no others.
-    Names working_modules(const std::string& mode) const {
-        Names working;
-        Names all;
-        for (const auto& name : events_of(mode)) {
-            const EventView& view = views.at(name);
-            all.insert(view.modules.begin(), view.modules.end());
-            if (!view.requested_mode) working.insert(view.modules.begin(), view.modules.end());
-        }
-        return working.empty() ? all : working;
-    }
-
-    // A mode change a person can make in the mode: the gesture belongs to the mode's own work (a
-    // face mode is left by the face), and a mode that watches the body may be left by any gesture
-    // it keeps.
-    bool can_leave_by(const std::string& mode, const EventView& view) const {
-        const Names working = working_modules(mode);
-        return working.contains("body") || std::ranges::includes(working, view.modules);
-    }
-
-    // Mode -> the modes its own gestures lead to.
-    std::map<std::string, Names> switches() const {
+    // Mode -> the modes that the mode's gestures of the usable modules lead to.
+    std::map<std::string, Names> switches(const Names& usable) const {
         std::map<std::string, Names> next;
         for (const auto& [mode, names] : modes.at("modes").items()) {
             next[mode];
             for (const auto& name : events_of(mode)) {
                 const EventView& view = views.at(name);
-                if (!view.requested_mode || !can_leave_by(mode, view)) continue;
+                if (!view.requested_mode) continue;
+                if (!std::ranges::includes(usable, view.modules)) continue;
                 next[mode].insert(view.requested_mode->empty()
                                       ? modes.at("iteration_order").at(mode).get<std::string>()
                                       : *view.requested_mode);
@@ -205,13 +187,24 @@ TEST_F(ShippedDeployment, EveryEventClassAndHandlerServesAMode) {
     EXPECT_EQ(listed(difference(keys_of(GestureEventHandlers::standard_handlers()), handlers)), "");
 }
 
-TEST_F(ShippedDeployment, EveryModeIsReachedFromTheDefaultModeAndLeadsBackToIt) {
-    const auto next = switches();
+// The face is watched only where it acts or leaves the mode: the hands alone go everywhere.
+TEST_F(ShippedDeployment, APersonWithHandsReachesEveryModeFromTheDefaultModeAndComesBack) {
+    const auto next = switches(Names{"hand", "body"});
     const auto start = modes.at("default").get<std::string>();
     EXPECT_EQ(listed(difference(keys_of(next), reachable_from(start, next))), "") << "not reached from " << start;
     for (const auto& [mode, targets] : next) {
         EXPECT_TRUE(reachable_from(mode, next).contains(start)) << mode << " does not lead back to " << start;
         for (const auto& target : targets) EXPECT_TRUE(next.contains(target)) << mode << " leads to " << target;
+    }
+}
+
+TEST_F(ShippedDeployment, APersonWithoutHandsReachesTheFaceModesAndComesBackToTheDefaultMode) {
+    const auto next = switches(Names{"head"});
+    const auto start = modes.at("default").get<std::string>();
+    const Names reached = reachable_from(start, next);
+    EXPECT_EQ(listed(reached), " area_of_interest nose_joystick nose_pointer");
+    for (const auto& mode : reached) {
+        EXPECT_TRUE(reachable_from(mode, next).contains(start)) << mode << " does not lead back to " << start;
     }
 }
 

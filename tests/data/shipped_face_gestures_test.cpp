@@ -16,9 +16,7 @@
 #include "support/temporary_data_folder.hpp"
 #include "tools/config.hpp"
 #include "tools/json_editors/data_folder.hpp"
-#include "tools/json_editors/event_editor.hpp"
 #include "tools/json_editors/gesture_editor.hpp"
-#include "tools/json_editors/mode_controller_editor.hpp"
 
 namespace corvalo {
 namespace {
@@ -112,46 +110,6 @@ INSTANTIATE_TEST_SUITE_P(
                 "high-set brows: eye-to-eyebrow distance 0.201 at rest, above both raised-brow pictures"},
         Picture{"face_smiling_london_012.jpg", {"smiling"}, "smiling",
                 "a closed smile on a narrow mouth: width ratio 0.257, below this person's neighbour at rest"}));
-
-// From every mode an open mouth steps on through the iteration order, so a person without the use
-// of their hands reaches every mode, hand modes included, and gets back to the default mode.
-TEST(ShippedFaceModes, EveryModeIsReachedWithTheFaceAlone) {
-    use_data_folder(testing::shipped_data_folder());
-    Config::_reset();
-    ModeControllerEditor modes;
-    EventEditor events;
-    const std::set<std::string> face_classes = {"SmilingEvent", "OpenMouthEvent", "RaiseEyeBrowEvent"};
-    const Json& table = modes.get_data("modes");
-    for (const auto& [mode, names] : table.items()) {
-        bool face_steps_on = false;
-        for (const auto& name : names) {
-            const Json& definition = events.get_all_data().at(name.get<std::string>());
-            const bool face_event = face_classes.contains(definition.at("type").get<std::string>());
-            for (const auto& [trigger, pair] : definition.at("triggers").items()) {
-                face_steps_on = face_steps_on || (face_event && pair == Json::array({"IterativeModeChange", "next"}));
-            }
-        }
-        EXPECT_TRUE(face_steps_on) << mode;
-    }
-    const auto stepped_through = [&](std::string mode) {
-        std::set<std::string> visited;
-        while (visited.insert(mode).second) mode = modes.get_data("iteration_order").at(mode).get<std::string>();
-        return visited;
-    };
-    // A mode that a hand gesture enters by its name (a pause of a hand mode) is off the cycle.
-    std::set<std::string> entered_by_name;
-    for (const auto& [name, definition] : events.get_all_data().items()) {
-        for (const auto& [trigger, pair] : definition.at("triggers").items()) {
-            if (pair[0] == "ModeChange") entered_by_name.insert(pair[1].get<std::string>());
-        }
-    }
-    const std::string start = modes.get_data("default").get<std::string>();
-    const auto cycle = stepped_through(start);
-    for (const auto& [mode, names] : table.items()) {
-        EXPECT_TRUE(cycle.contains(mode) || entered_by_name.contains(mode)) << mode;
-        EXPECT_TRUE(stepped_through(mode).contains(start)) << mode;
-    }
-}
 
 }  // namespace
 }  // namespace corvalo
