@@ -14,8 +14,8 @@
 namespace corvalo {
 namespace {
 
-// A picture source that only notes that it was opened; its frames have run out.
-class NotedFrameSource : public FrameSource {
+// A picture source whose frames have run out; the test notes whether it is opened at all.
+class EmptyFrameSource : public FrameSource {
 public:
     cv::Mat read() override { throw EndOfFrames(); }
     void close() override {}
@@ -48,7 +48,7 @@ TEST_P(StartUpBeforeTheCamera, EndsWithOneLineAndNeverOpensTheCamera) {
     const int status = run_corvalo({testing::lend(desktop),
                                     [&] {
                                         camera_opened = true;
-                                        return std::make_unique<NotedFrameSource>();
+                                        return std::make_unique<EmptyFrameSource>();
                                     }},
                                    errors);
 
