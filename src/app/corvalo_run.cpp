@@ -9,6 +9,7 @@
 #include "core/model.hpp"
 #include "core/opencv_threads.hpp"
 #include "gesture_events/keyboard_events.hpp"
+#include "head_module/head_frame_size.hpp"
 #include "mode_controller/mode_controller.hpp"
 #include "platform/desktop_platform.hpp"
 #include "tools/camera.hpp"
@@ -34,6 +35,7 @@ struct Run {
         run_opencv_loops_on_calling_threads();
         // The keyboard's click gestures are the first configuration read: config.json loads here.
         KeyboardClickEvent::initialise_class_gestures();
+        check_head_frame_size();
         platform = setup.make_platform();
         platform->dpi_awareness().set_process_dpi_aware();
         BodyPosition::load_class_data();

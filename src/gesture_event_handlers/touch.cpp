@@ -56,15 +56,30 @@ void Touch::_write_failure(const char* prefix, const TouchResult& result) {
     _out << prefix << result.error_text << std::endl;
 }
 
+TouchResult Touch::_inject(std::span<const PointerTouchInfo> records) {
+    TouchResult result = _injection.inject_touch_input(records);
+    if (result.succeeded) {
+        for (const auto& record : records) {
+            auto& on_screen = _on_screen[record.pointer_id];
+            if (record.pointer_flags & touch::pointer_flag_incontact) {
+                on_screen = record;
+            } else {
+                on_screen.reset();
+            }
+        }
+    }
+    return result;
+}
+
 void Touch::singletap(PixelPoint coordinates) {
     PointerTouchInfo& contact = _contacts[0];
     _place(contact, coordinates);
     contact.pointer_flags = down_phase;
-    if (const auto down = _injection.inject_touch_input({&contact, 1}); !down.succeeded) {
+    if (const auto down = _inject({&contact, 1}); !down.succeeded) {
         _write_failure(" Failed with Error: ", down);
     }
     contact.pointer_flags = up_phase;
-    if (const auto up = _injection.inject_touch_input({&contact, 1}); !up.succeeded) {
+    if (const auto up = _inject({&contact, 1}); !up.succeeded) {
         _write_failure("Failed with Error: ", up);
     } else {
         _out << "Tap Succeeded!" << std::endl;
@@ -98,7 +113,7 @@ void Touch::touchdown(std::span<const PixelPoint> coordinates) {
         _push_presence(i, 0);
         _out << "released finger " << i << std::endl;
     }
-    if (const auto result = _injection.inject_touch_input(fingers); !result.succeeded) {
+    if (const auto result = _inject(fingers); !result.succeeded) {
         _write_failure("Failed with Error: ", result);
         touchup(coordinates.front());
     }
@@ -106,9 +121,18 @@ void Touch::touchdown(std::span<const PixelPoint> coordinates) {
 
 void Touch::touchup(PixelPoint coordinates) {
     for (auto& contact : _contacts) contact.pointer_flags = up_phase;
+    std::vector<PointerTouchInfo> lifted;
+    for (const auto& on_screen : _on_screen) {
+        if (!on_screen) continue;
+        lifted.push_back(*on_screen);
+        lifted.back().pointer_flags = up_phase;
+    }
     _out << "released all touch" << std::endl;
     _finger_buffer = {};
-    _injection.inject_touch_input(_contacts);
+    if (!lifted.empty()) {
+        if (const auto result = _inject(lifted); !result.succeeded) _write_failure("Failed with Error: ", result);
+    }
+    _on_screen = {};
     mousejiggle(coordinates);
 }
 

@@ -2,9 +2,13 @@
 // Touch: ten touch contacts on the platform's touch injection. Each contact keeps its record
 // between calls and a presence memory of its last three touchdown calls, which tells a new contact
 // (down) from a moving one (update). Every step writes its line to the diagnostic stream.
+// Lifting injects only the contacts that are on the screen, each where it was last accepted: the
+// system refuses a batch that lifts a contact it never saw touch down, or lifts one elsewhere, and
+// then keeps the others down.
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <ostream>
 #include <span>
 
@@ -35,8 +39,10 @@ public:
     // one injection; fingers beyond n are marked up without being injected. A failed injection
     // lifts everything through touchup at the first point. Needs 1 to 10 points.
     void touchdown(std::span<const PixelPoint> coordinates);
-    // All ten contacts up in one injection (its result ignored), the presence memory cleared, then
-    // the cursor to the point.
+    // Every contact marked up; those on the screen lifted in one injection, each at its last
+    // accepted place (a refusal is written); nothing injected when none is down. Afterwards the
+    // presence memory is clear and no contact counts as on the screen; then the cursor goes to
+    // the point.
     void touchup(PixelPoint coordinates);
     // The cursor moved to the point by scan-code input; a fail-safe stop is written and ignored.
     void mousejiggle(PixelPoint coordinates);
@@ -47,6 +53,8 @@ private:
     void _place(PointerTouchInfo& contact, PixelPoint point) const;
     void _push_presence(std::size_t finger, int mark);
     void _write_failure(const char* prefix, const TouchResult& result);
+    // Injects the records in one call; on success each one in contact is kept as on the screen.
+    TouchResult _inject(std::span<const PointerTouchInfo> records);
 
     TouchInjection& _injection;
     ScanCodeInput& _scan_code_input;
@@ -55,6 +63,10 @@ private:
     std::array<PointerTouchInfo, num_touches> _contacts;
     // Per contact, its last three presence marks (1 listed, 0 released), oldest first.
     std::array<std::array<int, finger_buffer_frames>, num_touches> _finger_buffer{};
+    // Per contact on the screen, its last accepted record: an accepted injection put it down and
+    // none has lifted it since. A contact that touchdown leaves out is marked up but stays on the
+    // screen until touchup.
+    std::array<std::optional<PointerTouchInfo>, num_touches> _on_screen{};
 };
 
 }  // namespace corvalo

@@ -4,7 +4,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "tools/config_settings.hpp"
+#include "head_module/head_frame_size.hpp"
 #include "tools/json_editors/data_folder.hpp"
 
 namespace corvalo {
@@ -29,8 +29,8 @@ constexpr std::size_t FACE_SEARCH_THREADS = 1;
 
 HeadLandmarkDetector::HeadLandmarkDetector()
     : finder(HEAD_MODEL_PATH(), FACE_SEARCH_THREADS),
-      _cam_w(config_whole_number<int>("general/camera/camera_w", 1)),
-      _cam_h(config_whole_number<int>("general/camera/camera_h", 1)) {}
+      _cam_w(read_head_frame_width()),
+      _cam_h(read_head_frame_height()) {}
 
 cv::Mat HeadLandmarkDetector::_process_frame(const cv::Mat& frame_image) const {
     const double scale = static_cast<double>(_cam_w) / frame_image.cols;

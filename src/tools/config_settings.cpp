@@ -57,4 +57,23 @@ void refuse_whole_number(const std::string& key_path, long long minimum, const J
                   ConfigEditor::FILE_NAME, key_path);
 }
 
+int config_whole_number_between(const std::string& key_path, int minimum, int maximum) {
+    const Json& value = Config::getinstance().get_data(key_path);
+    bool fits = false;
+    if (value.is_number_unsigned()) {
+        const auto whole = value.get<std::uint64_t>();
+        fits = maximum >= 0 && whole <= static_cast<std::uint64_t>(maximum) &&
+               (minimum <= 0 || whole >= static_cast<std::uint64_t>(minimum));
+    } else if (value.is_number_integer()) {
+        const auto whole = value.get<std::int64_t>();
+        fits = whole >= minimum && whole <= maximum;
+    }
+    if (!fits) {
+        throw located(ValueError(key_path + " must be a whole number from " + std::to_string(minimum) + " to " +
+                                 std::to_string(maximum) + ", not " + value.dump()),
+                      ConfigEditor::FILE_NAME, key_path);
+    }
+    return value.get<int>();
+}
+
 }  // namespace corvalo

@@ -46,4 +46,8 @@ Whole config_whole_number(const std::string& key_path, Whole minimum) {
     return value.get<Whole>();
 }
 
+// The whole number at the key path, from `minimum` to `maximum`; ValueError "<path> must be a whole
+// number from <minimum> to <maximum>, not <value>" otherwise.
+int config_whole_number_between(const std::string& key_path, int minimum, int maximum);
+
 }  // namespace corvalo

@@ -85,6 +85,7 @@ TEST_F(ShippedDataFolder, ConfigHoldsEveryKeyPathTheProgramReads) {
         {"handlers/mouse/smoothing", Kind::integer},
         {"handlers/zoom/smoothing", Kind::integer},
         {"handlers/finger/radius", Kind::integer},
+        {"handlers/mouse/sensitivity", Kind::number},
         {"events/click_press/frames_for_press", Kind::integer},
         {"events/idle_state_change/frames_for_switch", Kind::integer},
         {"events/keyboard/gestures", Kind::text_array},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,17 +35,6 @@ PointerTouchInfo contact(std::uint32_t id, std::uint32_t flags, PixelPoint at, i
     info.orientation = 90;
     info.pressure = 32000;
     return info;
-}
-
-// Ten records all up: contact 0 at `first`, the others untouched at (950, 540) unless listed.
-std::vector<PointerTouchInfo> all_up(PixelPoint first, std::vector<PixelPoint> others = {}) {
-    std::vector<PointerTouchInfo> records;
-    for (std::uint32_t id = 0; id < 10; ++id) {
-        PixelPoint at = id == 0 ? first : PixelPoint{950, 540};
-        if (id > 0 && id <= others.size()) at = others[id - 1];
-        records.push_back(contact(id, up, at));
-    }
-    return records;
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -98,7 +88,7 @@ TEST_F(DesktopTouchTest, CreationInitialisesTouchInjectionOnceForTenContacts) {
     EXPECT_EQ(platform_requests, 1);
 }
 
-TEST_F(DesktopTouchTest, PressesPutFingerZeroDownThenMoveItAndReleaseLiftsAllTen) {
+TEST_F(DesktopTouchTest, PressesPutFingerZeroDownThenMoveItAndReleaseLiftsIt) {
     start_touch();
     forget();
     platform.set_cursor({300, 200});
@@ -120,7 +110,8 @@ TEST_F(DesktopTouchTest, PressesPutFingerZeroDownThenMoveItAndReleaseLiftsAllTen
     platform.set_cursor({400, 300});
     release({});
     EXPECT_EQ(take_lines(), std::vector<std::string>{"released all touch"});
-    EXPECT_EQ(injections(), (std::vector<TouchInjected>{{all_up({320, 210})}}));
+    EXPECT_EQ(injections(), (std::vector<TouchInjected>{{{contact(0, up, {320, 210})}}}))
+        << "only the finger on the screen is lifted, where it was last";
     EXPECT_EQ(platform.calls_of<CursorMoved>(), (std::vector<CursorMoved>{{{400, 300}}}));
     EXPECT_EQ(platform.calls_of<Slept>(), (std::vector<Slept>{{0.1}}));
 
@@ -168,12 +159,82 @@ TEST_F(DesktopTouchTest, FailedInjectionsAreWrittenAndAFailedPressLiftsEverythin
     press({});
     EXPECT_EQ(take_lines(), joined({{"finger 0 touchdown"}, nine_released,
                                     {"Failed with Error: Access is denied.", "released all touch"}}));
-    EXPECT_EQ(injections(), (std::vector<TouchInjected>{{{contact(0, down, {70, 80})}}, {all_up({70, 80})}}));
+    EXPECT_EQ(injections(), (std::vector<TouchInjected>{{{contact(0, down, {70, 80})}}}))
+        << "the refused finger never touched, so nothing is lifted";
     EXPECT_EQ(platform.calls_of<CursorMoved>(), (std::vector<CursorMoved>{{{70, 80}}}));
 
     forget();
     press({});
     EXPECT_EQ(take_lines(), std::vector<std::string>{"finger 0 touchdown"}) << "as after a release";
+}
+
+// What a release injects after each history: only contacts the system accepted as down.
+TEST_F(DesktopTouchTest, AReleaseLiftsOnlyTheContactsOnTheScreen) {
+    struct Case {
+        const char* before;
+        std::function<void()> history;
+        std::vector<TouchInjected> lift;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}, {}},
+        {"a tap", [this] { tap({}); }, {}},
+        {"a press", [this] { press({}); }, {{{contact(0, up, {300, 200})}}}},
+        {"a press and a release",
+         [this] {
+             press({});
+             release({});
+         },
+         {}},
+        {"a refused press",
+         [this] {
+             platform.script_touch_results({{false, "Access is denied."}});
+             press({});
+         },
+         {}},
+    };
+    for (const auto& [before, history, lift] : cases) {
+        SCOPED_TRACE(before);
+        start_touch();
+        platform.set_cursor({300, 200});
+        history();
+        forget();
+        platform.set_cursor({400, 300});
+        release({});
+        EXPECT_EQ(injections(), lift);
+        EXPECT_EQ(take_lines(), std::vector<std::string>{"released all touch"});
+        EXPECT_EQ(platform.calls_of<CursorMoved>(), (std::vector<CursorMoved>{{{400, 300}}}));
+    }
+}
+
+TEST_F(DesktopTouchTest, ARefusedLiftIsWrittenAndTheNextPressStartsAfresh) {
+    start_touch();
+    platform.set_cursor({300, 200});
+    press({});
+    forget();
+    platform.script_touch_results({{false, "The parameter is incorrect."}});
+    release({});
+    EXPECT_EQ(take_lines(), (std::vector<std::string>{"released all touch", "Failed with Error: The parameter is incorrect."}));
+    EXPECT_EQ(injections(), (std::vector<TouchInjected>{{{contact(0, up, {300, 200})}}}));
+
+    forget();
+    press({});
+    release({});
+    EXPECT_EQ(take_lines(), (std::vector<std::string>{"finger 0 touchdown", "released all touch"}));
+    EXPECT_EQ(injections(), (std::vector<TouchInjected>{{{contact(0, down, {300, 200})}}, {{contact(0, up, {300, 200})}}}));
+}
+
+TEST_F(DesktopTouchTest, ARefusedMoveLiftsTheFingerWhereItWasLastAccepted) {
+    start_touch();
+    platform.set_cursor({300, 200});
+    press({});
+    forget();
+    platform.script_touch_results({{false, "The parameter is incorrect."}});
+    platform.set_cursor({350, 250});
+    press({});
+    EXPECT_EQ(take_lines(), (std::vector<std::string>{"Failed with Error: The parameter is incorrect.", "released all touch"}));
+    EXPECT_EQ(injections(),
+              (std::vector<TouchInjected>{{{contact(0, update, {350, 250})}}, {{contact(0, up, {300, 200})}}}));
+    EXPECT_EQ(platform.calls_of<CursorMoved>(), (std::vector<CursorMoved>{{{350, 250}}}));
 }
 
 TEST_F(DesktopTouchTest, AFailSafeStopOfTheCursorMoveIsWrittenAndTheRunGoesOn) {
@@ -189,7 +250,7 @@ TEST_F(DesktopTouchTest, AFailSafeStopOfTheCursorMoveIsWrittenAndTheRunGoesOn) {
     EXPECT_EQ(lines[2], "released all touch");
     EXPECT_NE(lines[3].find("Fail-safe"), std::string::npos) << lines[3];
     EXPECT_TRUE(platform.calls_of<CursorMoved>().empty());
-    EXPECT_EQ(injections().size(), 3u) << "the touches themselves were injected";
+    EXPECT_EQ(injections().size(), 2u) << "the tap was injected; the release had nothing to lift";
 }
 
 TEST_F(DesktopTouchTest, UnknownFunctionsAndABadRadiusAreRefused) {
@@ -249,9 +310,19 @@ TEST_F(TouchFingers, AFingerLeftOutIsReleasedUninjectedAndComesBackMoving) {
     out.str("");
     platform.clear_calls();
     touch.touchup({5, 5});
-    EXPECT_EQ(platform.calls_of<TouchInjected>(), (std::vector<TouchInjected>{{all_up({13, 13}, {{23, 23}})}}));
+    EXPECT_EQ(platform.calls_of<TouchInjected>(),
+              (std::vector<TouchInjected>{{{contact(0, up, {13, 13}), contact(1, up, {23, 23})}}}));
     EXPECT_THROW(touch.touchdown({}), ValueError);
     EXPECT_THROW(touch.touchdown(std::vector<PixelPoint>(11)), ValueError);
+}
+
+TEST_F(TouchFingers, AFingerLeftOutStaysOnTheScreenUntilTheLift) {
+    touch_down({{10, 10}, {20, 20}});
+    touch_down({{11, 11}});
+    platform.clear_calls();
+    touch.touchup({5, 5});
+    EXPECT_EQ(platform.calls_of<TouchInjected>(),
+              (std::vector<TouchInjected>{{{contact(0, up, {11, 11}), contact(1, up, {20, 20})}}}));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// A tap of the touch handler on the X11 back end, read back from a private X server.
+// The touch handler on the X11 back end, read back from a private X server.
 
 #include <gtest/gtest.h>
 
@@ -16,39 +16,62 @@
 namespace corvalo {
 namespace {
 
-TEST(DesktopTouchOnX11, ATapAtTheCursorClicksTheWindowThere) {
-    testing::TemporaryDataFolder folder;
-    folder.write("config.json", R"({"handlers": {"finger": {"radius": 10}}})");
-    Config::_reset();
-    testing::XvfbDisplay display{1280, 800};
-    testing::X11TestClient client(display.name());
-    std::unique_ptr<Platform> platform = x11::make_x11_platform(display.name().c_str());
-
-    Display* d = client.display();
-    const Window target = XCreateSimpleWindow(d, DefaultRootWindow(d), 300, 200, 100, 80, 0, 0, 0);
-    XSelectInput(d, target, ButtonPressMask | ButtonReleaseMask | StructureNotifyMask);
-    XMapWindow(d, target);
-    client.wait_for([&](const XEvent& event) { return event.type == MapNotify && event.xmap.window == target; });
-
-    std::ostringstream lines;
-    GestureEventHandlers handlers([](const std::optional<std::string>&) {}, nullptr,
-                                  GestureEventHandlers::standard_handlers(),
-                                  HandlerServices{[&]() -> Platform& { return *platform; }, &lines});
-    const auto tap = handlers.get_handler_func("DesktopTouch", "tap");
-    platform->pointer().set_cursor_position({345, 230});
-    tap({});
-
-    const auto events = client.events_until(
-        [&](const XEvent& event) { return event.type == ButtonRelease && event.xbutton.window == target; });
-    std::vector<std::pair<int, unsigned>> buttons;
-    for (const auto& event : events) {
-        if (event.type != ButtonPress && event.type != ButtonRelease) continue;
-        EXPECT_EQ(event.xbutton.window, target);
-        EXPECT_EQ((std::pair{event.xbutton.x, event.xbutton.y}), (std::pair{45, 30}));
-        buttons.emplace_back(event.type, event.xbutton.button);
+// The handler on the X11 back end, with a window at (300, 200) that reports its button events.
+class DesktopTouchOnX11 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder.write("config.json", R"({"handlers": {"finger": {"radius": 10}}})");
+        Config::_reset();
+        Display* d = client.display();
+        target = XCreateSimpleWindow(d, DefaultRootWindow(d), 300, 200, 100, 80, 0, 0, 0);
+        XSelectInput(d, target, ButtonPressMask | ButtonReleaseMask | StructureNotifyMask);
+        XMapWindow(d, target);
+        client.wait_for([&](const XEvent& event) { return event.type == MapNotify && event.xmap.window == target; });
+        platform->pointer().set_cursor_position({345, 230});
     }
-    EXPECT_EQ(buttons, (std::vector<std::pair<int, unsigned>>{{ButtonPress, Button1}, {ButtonRelease, Button1}}));
+
+    TriggerFunction function(const std::string& name) { return handlers.get_handler_func("DesktopTouch", name); }
+
+    // The button events of the target window up to its first release, each at (45, 30).
+    std::vector<std::pair<int, unsigned>> buttons_until_release() {
+        const auto events = client.events_until(
+            [&](const XEvent& event) { return event.type == ButtonRelease && event.xbutton.window == target; });
+        std::vector<std::pair<int, unsigned>> buttons;
+        for (const auto& event : events) {
+            if (event.type != ButtonPress && event.type != ButtonRelease) continue;
+            EXPECT_EQ(event.xbutton.window, target);
+            EXPECT_EQ((std::pair{event.xbutton.x, event.xbutton.y}), (std::pair{45, 30}));
+            buttons.emplace_back(event.type, event.xbutton.button);
+        }
+        return buttons;
+    }
+
+    testing::TemporaryDataFolder folder;
+    testing::XvfbDisplay display{1280, 800};
+    testing::X11TestClient client{display.name()};
+    std::unique_ptr<Platform> platform = x11::make_x11_platform(display.name().c_str());
+    std::ostringstream lines;
+    GestureEventHandlers handlers{[](const std::optional<std::string>&) {}, nullptr,
+                                  GestureEventHandlers::standard_handlers(),
+                                  HandlerServices{[this]() -> Platform& { return *platform; }, &lines}};
+    Window target = 0;
+};
+
+const std::vector<std::pair<int, unsigned>> press_and_release = {{ButtonPress, Button1}, {ButtonRelease, Button1}};
+
+TEST_F(DesktopTouchOnX11, ATapAtTheCursorClicksTheWindowThere) {
+    function("tap")({});
+    EXPECT_EQ(buttons_until_release(), press_and_release);
     EXPECT_EQ(lines.str(), "Initialized Touch Injection\nTap Succeeded!\n");
+    EXPECT_EQ(client.pointer_position(), (PixelPoint{345, 230}));
+}
+
+TEST_F(DesktopTouchOnX11, APressHoldsTheButtonUntilTheRelease) {
+    const auto release = function("release");
+    release({});
+    function("press")({});
+    release({});
+    EXPECT_EQ(buttons_until_release(), press_and_release) << "the first release had nothing to lift";
     EXPECT_EQ(client.pointer_position(), (PixelPoint{345, 230}));
 }
 
