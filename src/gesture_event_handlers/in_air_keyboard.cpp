@@ -4,9 +4,9 @@
 
 #include "core/errors.hpp"
 #include "gesture_event_handlers/gesture_event_handlers.hpp"
+#include "gesture_event_handlers/in_air_keyboard_file.hpp"
 #include "platform/platform.hpp"
 #include "tools/config_settings.hpp"
-#include "gesture_event_handlers/in_air_keyboard_file.hpp"
 #include "tools/json_editors/in_air_keyboard_editor.hpp"
 #include "tools/upper_case.hpp"
 #include "tools/view.hpp"
@@ -90,9 +90,7 @@ std::string InAirKeyboard::_click_gesture(const std::string& landmark_name) cons
 
 void InAirKeyboard::update_buttons(const std::vector<std::string>& layout) {
     ButtonIndex keys;
-    for (const auto& name : layout) {
-        keys.add(_make_button(name));
-    }
+    for (const auto& name : layout) keys.add(_make_button(name));
     keys.sort();
     Json overlay = Json::object();
     for (const auto& centre : keys.drawing_order) {

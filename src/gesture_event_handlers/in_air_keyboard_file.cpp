@@ -93,7 +93,8 @@ std::optional<KeyAction> read_action(const std::string& name, const Json& key_de
     }
     const auto known = action_arguments().find(action[0].get<std::string>());
     if (known == action_arguments().end()) refuse(path, "key \"" + name + "\" has the unknown action " + excerpt(action[0]));
-    const auto& [action_name, arguments] = *known;
+    const std::string& action_name = known->first;
+    const ActionArguments& arguments = known->second;
     if (!arguments.shape.accepts(action[1])) {
         refuse(path, "key \"" + name + "\" needs the arguments of " + action_name + " as " +
                          arguments.shape.description + ", not " + excerpt(action[1]));
