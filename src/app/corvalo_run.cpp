@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "app/error_report.hpp"
+#include "app/keyboard_file_check.hpp"
 #include "app/stop_request.hpp"
 #include "body_module/body_position.hpp"
 #include "core/model.hpp"
@@ -41,6 +42,7 @@ struct Run {
         BodyPosition::load_class_data();
         event_definitions.emplace();
         mode_table.emplace();
+        check_keyboard_file_if_used(mode_table->get_all_data(), event_definitions->get_all_data());
     }
 
     void build(const RunSetup& setup) {

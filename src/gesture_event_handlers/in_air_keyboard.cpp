@@ -1,44 +1,21 @@
 #include "gesture_event_handlers/in_air_keyboard.hpp"
 
 #include <algorithm>
-#include <cctype>
 
 #include "core/errors.hpp"
 #include "gesture_event_handlers/gesture_event_handlers.hpp"
+#include "gesture_event_handlers/in_air_keyboard_file.hpp"
 #include "platform/platform.hpp"
 #include "tools/config_settings.hpp"
 #include "tools/json_editors/in_air_keyboard_editor.hpp"
+#include "tools/upper_case.hpp"
 #include "tools/view.hpp"
 
 namespace corvalo {
 namespace {
 
 constexpr const char* overlay_name = "in_air_keyboard_element";
-constexpr const char* keyboard_file = "in_air_keyboard.json: ";
 const std::vector<std::string> keyboard_roles = {"dom_hand", "off_hand"};
-
-[[noreturn]] void refuse_key(const std::string& name, const std::string& reason) {
-    throw RuntimeError(keyboard_file + std::string("key \"") + name + "\" " + reason);
-}
-
-const Json& member(const Json& object, const std::string& name, const std::string& where) {
-    const auto found = require_object(object, keyboard_file + where).find(name);
-    if (found == object.end()) throw RuntimeError(keyboard_file + where + " has no member \"" + name + "\"");
-    return *found;
-}
-
-int whole_number(const Json& value, const std::string& what) {
-    if (!value.is_number_integer()) throw RuntimeError(keyboard_file + what + " must be a whole number");
-    return value.get<int>();
-}
-
-bool is_colour(const Json& value) { return shape::numbers(3).accepts(value); }
-
-// Upper case for a one-letter ASCII name; other names stay as written.
-std::string upper_case(std::string name) {
-    if (name.size() == 1) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
-    return name;
-}
 
 Json names_of(const ButtonSet& buttons) {
     Json names = Json::array();
@@ -59,18 +36,15 @@ InAirKeyboard::InAirKeyboard(View& view, std::shared_ptr<Keyboard> keyboard, Web
       single_tap_min(config_real("events/keyboard/single_tap_min_bound")),
       single_tap_max(config_real("events/keyboard/single_tap_max_bound")),
       hold_min_duration(config_real("events/keyboard/hold_press_min_duration")) {
-    located_in(InAirKeyboardEditor::FILE_NAME, "", [this] { initialise_keyboard(); });
-    const auto one_text = shape::tuple_of({shape::text()});
-    const auto nothing = shape::tuple_of({});
+    initialise_keyboard();
     actions = {
-        {"link", {one_text, [this](const Json& args) { open_link(args[0]); }}},
-        {"speech_to_text", {nothing, [this](const Json&) { speech_to_text(); }}},
-        {"press_special", {one_text, [this](const Json& args) { press_special_key(args[0]); }}},
-        {"toggle_caps_lock", {nothing, [this](const Json&) { toggle_caps_lock(); }}},
-        {"switch_layout", {one_text, [this](const Json& args) { switch_keyboard_layout(args[0]); }}},
+        {"link", [this](const Json& args) { open_link(args[0]); }},
+        {"speech_to_text", [this](const Json&) { speech_to_text(); }},
+        {"press_special", [this](const Json& args) { press_special_key(args[0]); }},
+        {"toggle_caps_lock", [this](const Json&) { toggle_caps_lock(); }},
+        {"switch_layout", [this](const Json& args) { switch_keyboard_layout(args[0]); }},
         {"press_special_combination",
-         {shape::tuple_of({shape::texts()}),
-          [this](const Json& args) { press_special_key_combination(args[0].get<std::vector<std::string>>()); }}},
+         [this](const Json& args) { press_special_key_combination(args[0].get<std::vector<std::string>>()); }},
     };
     gestures = config_texts("events/keyboard/gestures");
     gesture_type = "_" + config_text("events/keyboard/gesture_type");
@@ -87,31 +61,11 @@ InAirKeyboard::InAirKeyboard(View& view, std::shared_ptr<Keyboard> keyboard, Web
 }
 
 void InAirKeyboard::initialise_keyboard() {
-    InAirKeyboardEditor editor;
-    const Json& default_settings = editor.get_data("default_settings");
-    const Json& layouts = require_object(editor.get_data("layouts"), keyboard_file + std::string("layouts"));
-    const Json& holdable = editor.get_data("holdable_special_keys");
-    if (!shape::texts().accepts(holdable)) {
-        throw RuntimeError(keyboard_file + std::string("holdable_special_keys must be an array of key names"));
-    }
-    for (const auto& [name, layout] : layouts.items()) {
-        if (!shape::texts().accepts(layout)) {
-            throw RuntimeError(keyboard_file + std::string("layout \"") + name + "\" must be an array of key names");
-        }
-        keyboard_layouts[name] = layout.get<std::vector<std::string>>();
-    }
-    if (keyboard_layouts.empty()) throw RuntimeError(keyboard_file + std::string("layouts holds no layout"));
-    holdable_special_keys = holdable.get<std::set<std::string>>();
-    current_keyboard_layout = keyboard_layouts.at(layouts.begin().key());
-    all_keys = require_object(editor.get_data("keys"), keyboard_file + std::string("keys"));
-    default_key_width = whole_number(member(default_settings, "default_key_width", "default_settings"),
-                                     "default_settings/default_key_width");
-    default_key_height = whole_number(member(default_settings, "default_key_height", "default_settings"),
-                                      "default_settings/default_key_height");
-    default_key_bg_colour = member(default_settings, "default_key_bg_colour", "default_settings");
-    if (!is_colour(default_key_bg_colour)) {
-        throw RuntimeError(keyboard_file + std::string("default_settings/default_key_bg_colour must be three numbers"));
-    }
+    auto file = read_in_air_keyboard_file();
+    keyboard_layouts = std::move(file.layouts);
+    holdable_special_keys = std::move(file.holdable_special_keys);
+    current_keyboard_layout = keyboard_layouts.at(file.first_layout);
+    all_keys = std::move(file.keys);
 }
 
 void InAirKeyboard::initialise_hands() {
@@ -136,9 +90,7 @@ std::string InAirKeyboard::_click_gesture(const std::string& landmark_name) cons
 
 void InAirKeyboard::update_buttons(const std::vector<std::string>& layout) {
     ButtonIndex keys;
-    for (const auto& name : layout) {
-        keys.add(located_in(InAirKeyboardEditor::FILE_NAME, "keys/" + name, [&] { return _make_button(name); }));
-    }
+    for (const auto& name : layout) keys.add(_make_button(name));
     keys.sort();
     Json overlay = Json::object();
     for (const auto& centre : keys.drawing_order) {
@@ -152,71 +104,14 @@ void InAirKeyboard::update_buttons(const std::vector<std::string>& layout) {
 }
 
 ButtonPtr InAirKeyboard::_make_button(const std::string& name) const {
-    const auto details = all_keys.find(name);
-    if (details == all_keys.end()) refuse_key(name, "is in a layout but not in keys");
-    if (!details->is_object()) refuse_key(name, "must be an object of key details");
-    auto action = _key_action(name, *details);
-    const auto [width, height] = get_key_width_and_height(*details);
-    Json colour = get_key_background_colour(*details);
-    if (!is_colour(colour)) refuse_key(name, "needs bg_colour of three numbers or \"default\"");
-    std::string text = name;
-    if (!action) {
-        key_value_of_text(name);  // a key that types itself must be one character
-        if (_caps_lock) text = upper_case(name);
+    const auto found = all_keys.find(name);
+    if (found == all_keys.end()) {
+        throw located(RuntimeError("key \"" + name + "\" is not in keys"), InAirKeyboardEditor::FILE_NAME, "keys");
     }
-    return std::make_shared<const Button>(name, text, whole_number(member(*details, "x", "key " + name), "x of " + name),
-                                          whole_number(member(*details, "y", "key " + name), "y of " + name), width,
-                                          height, std::move(colour), std::move(action));
-}
-
-std::optional<KeyAction> InAirKeyboard::_key_action(const std::string& name, const Json& key_details) const {
-    const auto found = key_details.find("action");
-    if (found == key_details.end() || found->is_null()) return std::nullopt;
-    const Json& action = *found;
-    if (!action.is_array() || action.size() != 2 || !action[0].is_string()) {
-        refuse_key(name, "needs an action of [action name, [arguments]], not " + excerpt(action));
-    }
-    const auto known = actions.find(action[0].get<std::string>());
-    if (known == actions.end()) refuse_key(name, "has the unknown action " + excerpt(action[0]));
-    if (!known->second.arguments.accepts(action[1])) {
-        refuse_key(name, "needs the arguments of " + known->first + " as " + known->second.arguments.description +
-                             ", not " + excerpt(action[1]));
-    }
-    return KeyAction{known->first, action[1]};
-}
-
-std::pair<int, int> InAirKeyboard::get_key_width_and_height(const Json& key_details) const {
-    const auto size = [&](const char* member_name, int default_size, const char* error) {
-        const auto found = key_details.find(member_name);
-        if (found != key_details.end() && found->is_number_integer()) return found->get<int>();
-        if (found == key_details.end() || *found != "default") throw RuntimeError(error);
-        return default_size;
-    };
-    const int width = size("width", default_key_width, "Unknown key width");
-    const int height = size("height", default_key_height, "Unknown key height");
-    return {width, height};
-}
-
-Json InAirKeyboard::get_key_background_colour(const Json& key_details) const {
-    const auto found = key_details.find("bg_colour");
-    if (found == key_details.end()) return Json();
-    return *found == "default" ? default_key_bg_colour : *found;
-}
-
-std::vector<KeyValue> InAirKeyboard::get_special_keys(const std::vector<std::string>& keys) const {
-    std::vector<KeyValue> values;
-    for (const auto& name : keys) {
-        if (const auto special = special_key_from_name(name)) {
-            values.emplace_back(*special);
-        } else {
-            try {
-                values.push_back(key_value_of_text(name));
-            } catch (const ValueError&) {
-                throw RuntimeError("Key not defined: " + name);
-            }
-        }
-    }
-    return values;
+    const KeyDetails& details = found->second;
+    const std::string text = _caps_lock && !details.action ? upper_case(name) : name;
+    return std::make_shared<const Button>(name, text, details.x, details.y, details.width, details.height,
+                                          details.bg_colour, details.action);
 }
 
 void InAirKeyboard::open_link(const std::string& link) {
@@ -333,7 +228,7 @@ void InAirKeyboard::check_clicks(HandState& hand, const std::string& gesture, co
 void InAirKeyboard::click_buttons(const ButtonSet& buttons) {
     for (const auto& button : buttons) {
         if (button->action) {
-            actions.at(button->action->name).run(button->action->arguments);
+            actions.at(button->action->name)(button->action->arguments);
         } else {
             kb->press(key_value_of_text(button->text));
         }

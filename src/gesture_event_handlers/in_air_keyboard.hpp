@@ -18,8 +18,8 @@
 
 #include "core/trigger_function.hpp"
 #include "gesture_event_handlers/in_air_keyboard_button.hpp"
+#include "gesture_event_handlers/in_air_keyboard_file.hpp"
 #include "gesture_event_handlers/keyboard.hpp"
-#include "tools/keyword_arguments.hpp"
 
 namespace corvalo {
 
@@ -32,7 +32,8 @@ public:
     // Reads events/keyboard/single_tap_min_bound, single_tap_max_bound, hold_press_min_duration
     // (numbers), gestures (texts), gesture_type (text) and landmarks (texts; each fingertip's click
     // gesture must be one of gestures, RuntimeError naming it otherwise), then the keyboard file,
-    // and builds the first layout. A missing or malformed entry of either file fails naming it.
+    // checked whole (read_in_air_keyboard_file), and builds the first layout. A missing or malformed
+    // entry of either file fails naming it, so no click can trip over the file later.
     // Links open through `browser`; refused links are reported on `diagnostics`.
     InAirKeyboard(View& view, std::shared_ptr<Keyboard> keyboard, WebBrowser& browser, std::ostream& diagnostics);
 
@@ -49,9 +50,8 @@ public:
     // away types nothing when it comes back.
     void clear_keyboard_keys();
 
-    // Rebuilds the keys of `layout` (key names). Fails naming a key that the file does not define
-    // or whose details are malformed; "Unknown key width" / "Unknown key height" for a size that
-    // is neither a whole number nor "default".
+    // Rebuilds the keys of `layout` (key names); RuntimeError naming a key that the file does not
+    // define. Under caps lock the keys without an action are labelled in upper case.
     void update_buttons(const std::vector<std::string>& layout);
 
     // The actions.
@@ -69,11 +69,6 @@ public:
     // "Key not defined: " + name before anything is pressed.
     void press_special_key_combination(const std::vector<std::string>& keys);
 
-    // The keys of a combination, in order (failures as above).
-    std::vector<KeyValue> get_special_keys(const std::vector<std::string>& keys) const;
-    // (width, height) of a key's details.
-    std::pair<int, int> get_key_width_and_height(const Json& key_details) const;
-    Json get_key_background_colour(const Json& key_details) const;
     // The key under a fingertip: its position in pixels and the key found, or nullptr.
     std::pair<PixelPosition, ButtonPtr> get_closest_key(const ActiveLandmark& landmark) const;
 
@@ -89,17 +84,12 @@ private:
         std::map<std::string, std::optional<double>> time_held;
         std::map<std::string, ButtonPtr> last_key;
     };
-    struct Action {
-        ValueShape arguments;
-        std::function<void(const Json& arguments)> run;
-    };
 
     void initialise_keyboard();
     void initialise_hands();
     HandState& _hand(const std::string& hand, const std::string& gesture);
     std::string _click_gesture(const std::string& landmark_name) const;
     ButtonPtr _make_button(const std::string& name) const;
-    std::optional<KeyAction> _key_action(const std::string& name, const Json& key_details) const;
     void check_clicks(HandState& hand, const std::string& gesture, const ButtonPtr& button, ButtonSet& pressed_keys,
                       ButtonSet& keys_to_click) const;
     void click_buttons(const ButtonSet& buttons);
@@ -121,12 +111,9 @@ private:
     bool _caps_lock = false;
     std::map<std::string, std::vector<std::string>> keyboard_layouts;
     std::vector<std::string> current_keyboard_layout;
-    Json all_keys;
-    int default_key_width = 0;
-    int default_key_height = 0;
-    Json default_key_bg_colour;
+    std::map<std::string, KeyDetails> all_keys;
     std::set<std::string> holdable_special_keys;
-    std::map<std::string, Action> actions;
+    std::map<std::string, std::function<void(const Json& arguments)>> actions;
 
     ButtonIndex _keys;
     Json _buttons_overlay;

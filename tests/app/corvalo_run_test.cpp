@@ -1,4 +1,5 @@
-// The whole run in this process on the recording desktop: how it ends when the camera gives out.
+// The whole run in this process on the recording desktop: how it ends when the camera gives out, and
+// what the start-up checks before the camera opens.
 
 #include "app/corvalo_run.hpp"
 
@@ -7,12 +8,14 @@
 #include <filesystem>
 #include <semaphore>
 #include <sstream>
+#include <vector>
 
 #include "platform/recording/recording_platform.hpp"
 #include "support/borrowed_platform.hpp"
 #include "support/hand_video.hpp"
 #include "support/temporary_data_folder.hpp"
 #include "support/xvfb_display.hpp"
+#include "core/errors.hpp"
 #include "tools/camera.hpp"
 
 namespace corvalo {
@@ -87,6 +90,45 @@ TEST(RunFaults, TheCameraStoppingMidRunEndsWithCouldNotReadTheFrameAndReleasesTh
               (std::vector<ButtonSent>{{MouseButton::left, KeyDirection::down}, {MouseButton::left, KeyDirection::up}}))
         << "the button the pinch held is let go";
     EXPECT_EQ(testing::find_window("corvalo"), 0ul) << "the window is gone";
+}
+
+// The keyboard file is read at start-up only for a mode table that has the keyboard, and then before
+// the camera opens: the keyboard mode need not be the first one for its file to be checked.
+TEST(RunStartUp, AKeyboardFileThatAModeNeedsIsCheckedBeforeTheCameraOpens) {
+    if (!fs::exists(testing::shipped_data_folder() / "ml_models" / "body")) GTEST_SKIP() << "run ./setup";
+    struct Case {
+        const char* name;
+        const char* event;  // of the shipped events.json, the test mode's only one
+        bool keyboard_file_written;
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {"keyboard mode with a broken file", "keyboard_click", true,
+         "corvalo: error (in in_air_keyboard.json at \"keys/?123/action\"): Unknown keyboard layout: symbolz\n"},
+        {"no keyboard and no keyboard file", "left_click", false, "corvalo: error: no camera here\n"},
+    };
+    for (const auto& [name, event, keyboard_file_written, line] : cases) {
+        testing::TemporaryDataFolder folder;
+        testing::write_clip_data_folder(folder, testing::read_shipped("config.json"),
+                                        testing::read_shipped("gestures.json"),
+                                        {{event, testing::read_shipped("events.json").at(event)}});
+        if (keyboard_file_written) {
+            Json keyboard = testing::read_shipped("in_air_keyboard.json");
+            keyboard["keys"]["?123"]["action"][1][0] = "symbolz";
+            folder.write("in_air_keyboard.json", keyboard.dump());
+        }
+        recording::RecordingPlatform desktop;
+        std::ostringstream errors;
+        bool camera_opened = false;
+        const auto no_camera = [&camera_opened]() -> std::unique_ptr<FrameSource> {
+            camera_opened = true;
+            throw RuntimeError("no camera here");
+        };
+
+        EXPECT_EQ(run_corvalo({testing::lend(desktop), no_camera}, errors), 1) << name;
+        EXPECT_EQ(errors.str(), line) << name;
+        EXPECT_EQ(camera_opened, !keyboard_file_written) << name;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <sstream>
+#include <string>
 
 #include <opencv2/videoio.hpp>
 
@@ -57,6 +59,10 @@ TEST_P(StartupError, NamesWhatIsMissingAndWhere) {
     const auto folder_mark = expected.find("{folder}");
     if (folder_mark != std::string::npos) expected.replace(folder_mark, 8, folder.folder().string());
     EXPECT_TRUE(result.output.ends_with(expected)) << "expected the last line " << expected << "got:\n" << result.output;
+    std::istringstream lines(result.output);
+    int error_lines = 0;
+    for (std::string line; std::getline(lines, line);) error_lines += line.starts_with("corvalo: ") ? 1 : 0;
+    EXPECT_EQ(error_lines, 1) << "one line about the error:\n" << result.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -74,6 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "corvalo: event \"nosuchevent\" does not exist (in events.json)"},
         BrokenData{"missing_config_path", "config.json", [](Json& config) { config["handlers"]["mouse"].erase("smoothing"); },
                    "corvalo: missing key path (in config.json): handlers/mouse/smoothing does not exist."},
+        BrokenData{"unknown_layout_of_a_key", "in_air_keyboard.json",
+                   [](Json& keyboard) { keyboard["keys"]["?123"]["action"][1][0] = "symbolz"; },
+                   "corvalo: error (in in_air_keyboard.json at \"keys/?123/action\"): Unknown keyboard layout: symbolz"},
         BrokenData{"missing_file", "events.json", {},
                    "corvalo: assertion failure: The data file {folder}/events.json is missing or its name does not end "
                    "with \".json\""}),

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "app/error_report.hpp"
 #include "core/errors.hpp"
+#include "support/error_message.hpp"
 #include "handler_fixture.hpp"
 
 namespace corvalo {
@@ -18,9 +22,8 @@ using recording::WebAddressOpened;
 const char* const keyboard_file = R"({
   "default_settings": {"default_key_width": 40, "default_key_height": 45, "default_key_bg_colour": [1, 2, 3]},
   "layouts": {
-    "main": ["a", "b", "c", "bar", "caps", "sym", "web", "file", "undo", "talk", "o", "nowhere", "broken"],
-    "other": ["1", "z", "abc"],
-    "broken": ["w"]
+    "main": ["a", "b", "c", "bar", "caps", "sym", "web", "file", "undo", "talk", "o"],
+    "other": ["1", "z", "abc"]
   },
   "holdable_special_keys": ["bar"],
   "keys": {
@@ -42,15 +45,10 @@ const char* const keyboard_file = R"({
     "talk": {"x": 450, "y": 0, "width": "default", "height": "default", "bg_colour": "default",
              "action": ["speech_to_text", []]},
     "o": {"x": 500, "y": 0, "width": 45, "height": "default", "bg_colour": "default", "action": null},
-    "nowhere": {"x": 550, "y": 0, "width": "default", "height": "default", "bg_colour": "default",
-                "action": ["switch_layout", ["missing"]]},
-    "broken": {"x": 600, "y": 0, "width": "default", "height": "default", "bg_colour": "default",
-               "action": ["switch_layout", ["broken"]]},
     "1": {"x": 0, "y": 0, "width": "default", "height": "default", "bg_colour": "default"},
     "z": {"x": 40, "y": 0, "width": "default", "height": "default", "bg_colour": "default"},
     "abc": {"x": 80, "y": 0, "width": "default", "height": "default", "bg_colour": "default",
-            "action": ["switch_layout", ["main"]]},
-    "w": {"x": 0, "y": 0, "width": 60.0, "height": "default", "bg_colour": "default"}
+            "action": ["switch_layout", ["main"]]}
   }
 })";
 
@@ -62,8 +60,7 @@ const char* const keyboard_settings = R"({"gestures": ["index_pinch", "middle_pi
 const std::map<std::string, std::pair<double, double>> centre = {
     {"a", {20, 22.5}},     {"b", {60, 22.5}},     {"c", {20, 72.5}},     {"bar", {100, 122.5}},
     {"caps", {220, 22.5}}, {"sym", {270, 22.5}},  {"web", {320, 22.5}},  {"file", {370, 22.5}},
-    {"undo", {420, 22.5}}, {"talk", {470, 22.5}}, {"o", {522.5, 22.5}}, {"nowhere", {570, 22.5}},
-    {"broken", {620, 22.5}}};
+    {"undo", {420, 22.5}}, {"talk", {470, 22.5}}, {"o", {522.5, 22.5}}};
 
 class InAirKeyboardTest : public testing::HandlerTest {
 protected:
@@ -283,20 +280,138 @@ TEST_F(InAirKeyboardTest, CapsLockUpperCasesTheLettersOfEveryLayoutUntilToggledA
     EXPECT_EQ(typed(), U"Aa");
 }
 
-TEST_F(InAirKeyboardTest, BadLayoutSwitchesFailAndKeepTheShownLayout) {
-    try {
-        tap("nowhere");
-        FAIL() << "switched";
-    } catch (const RuntimeError& error) {
-        EXPECT_STREQ(error.what(), "Unknown keyboard layout");
+// Every key's size and every action's target is checked when the file is read (below), so only a
+// direct call can still name a layout or key that the file lacks.
+TEST_F(InAirKeyboardTest, NamesTheFileLacksAreRefusedWithoutSwitchingOrPressing) {
+    InAirKeyboard board(*view, std::make_shared<Keyboard>(platform, diagnostics), platform.web_browser(), diagnostics);
+    EXPECT_EQ(testing::message_of([&] { board.switch_keyboard_layout("missing"); }), "Unknown keyboard layout");
+    EXPECT_EQ(testing::message_of([&] { board.press_special_key("del"); }), "Special key not defined: del");
+    EXPECT_EQ(testing::message_of([&] { board.press_special_key_combination({"ctrl", "control"}); }),
+              "Key not defined: control");
+    EXPECT_EQ(board.keys().buttons.size(), centre.size());
+    EXPECT_TRUE(platform.calls_of<SpecialKeySent>().empty());
+    EXPECT_TRUE(platform.calls_of<CharacterSent>().empty());
+}
+
+TEST_F(InAirKeyboardTest, CapsLockUpperCasesEveryLetterAndLeavesTheRest) {
+    write_keyboard(R"({
+      "default_settings": {"default_key_width": 40, "default_key_height": 45, "default_key_bg_colour": [1, 2, 3]},
+      "layouts": {"main": ["caps", "ä", "é", "ÿ", "ß", "q", "Q", "1", "@", "space"]},
+      "holdable_special_keys": [],
+      "keys": {
+        "caps": {"x": 0, "y": 0, "width": "default", "height": "default", "bg_colour": "default",
+                 "action": ["toggle_caps_lock", []]},
+        "ä": {"x": 40, "y": 0, "width": "default", "height": "default", "bg_colour": "default"},
+        "é": {"x": 80, "y": 0, "width": "default", "height": "default", "bg_colour": "default"},
+        "ÿ": {"x": 120, "y": 0, "width": "default", "height": "default", "bg_colour": "default"},
+        "ß": {"x": 160, "y": 0, "width": "default", "height": "default", "bg_colour": "default"},
+        "q": {"x": 200, "y": 0, "width": "default", "height": "default", "bg_colour": "default"},
+        "Q": {"x": 240, "y": 0, "width": "default", "height": "default", "bg_colour": "default"},
+        "1": {"x": 280, "y": 0, "width": "default", "height": "default", "bg_colour": "default"},
+        "@": {"x": 320, "y": 0, "width": "default", "height": "default", "bg_colour": "default"},
+        "space": {"x": 360, "y": 0, "width": "default", "height": "default", "bg_colour": "default",
+                  "action": ["press_special_combination", [[" "]]]}
+      }
+    })", keyboard_settings);
+    tap(tip(20, 20));  // caps
+    const Json buttons = select({}).at("buttons");
+    // ß has no one-character upper case, so it stays a key that types one character.
+    const std::vector<std::pair<const char*, const char*>> labels = {
+        {"ä", "Ä"}, {"é", "É"}, {"ÿ", "Ÿ"}, {"ß", "ß"}, {"q", "Q"}, {"Q", "Q"},
+        {"1", "1"}, {"@", "@"}, {"caps", "caps"}, {"space", "space"}};
+    for (const auto& [name, label] : labels) EXPECT_EQ(buttons.at(name).at("text"), label) << name;
+    tap(tip(60, 20));   // ä
+    tap(tip(100, 20));  // é
+    tap(tip(180, 20));  // ß
+    EXPECT_EQ(typed(), U"ÄÉß");
+}
+
+// Each copy of a small valid file breaks one thing, some of them only in the second layout; the
+// keyboard is refused at creation with the line a person reads naming the file and the key.
+TEST_F(InAirKeyboardTest, ABrokenFileIsRefusedWholeAtCreationNamingTheFileAndTheKey) {
+    const Json valid = Json::parse(R"({
+      "default_settings": {"default_key_width": 40, "default_key_height": 45, "default_key_bg_colour": [1, 2, 3]},
+      "layouts": {"main": ["a", "more"], "second": ["b", "back", "del", "undo"]},
+      "holdable_special_keys": ["del"],
+      "keys": {
+        "a": {"x": 0, "y": 0, "width": "default", "height": "default", "bg_colour": "default"},
+        "more": {"x": 40, "y": 0, "width": 60, "height": "default", "bg_colour": "default",
+                 "action": ["switch_layout", ["second"]]},
+        "b": {"x": 0, "y": 0, "width": "default", "height": "default", "bg_colour": [4, 5, 6]},
+        "back": {"x": 40, "y": 0, "width": "default", "height": "default", "bg_colour": "default",
+                 "action": ["switch_layout", ["main"]]},
+        "del": {"x": 80, "y": 0, "width": "default", "height": "default", "bg_colour": "default",
+                "action": ["press_special", ["delete"]]},
+        "undo": {"x": 120, "y": 0, "width": "default", "height": "default", "bg_colour": "default",
+                 "action": ["press_special_combination", [["ctrl", "z"]]]}
+      }
+    })");
+    struct Case {
+        const char* fault;
+        std::function<void(Json&)> change;
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {"switch_layout target", [](Json& f) { f["keys"]["back"]["action"][1][0] = "mian"; },
+         R"(corvalo: error (in in_air_keyboard.json at "keys/back/action"): Unknown keyboard layout: mian)"},
+        {"press_special name", [](Json& f) { f["keys"]["del"]["action"][1][0] = "del"; },
+         R"(corvalo: error (in in_air_keyboard.json at "keys/del/action"): Special key not defined: del)"},
+        {"combination name", [](Json& f) { f["keys"]["undo"]["action"][1][0] = {"control", "z"}; },
+         R"(corvalo: error (in in_air_keyboard.json at "keys/undo/action"): Key not defined: control)"},
+        {"width", [](Json& f) { f["keys"]["b"]["width"] = 60.0; },
+         R"(corvalo: error (in in_air_keyboard.json at "keys/b/width"): Unknown key width)"},
+        {"height", [](Json& f) { f["keys"]["b"]["height"] = "Default"; },
+         R"(corvalo: error (in in_air_keyboard.json at "keys/b/height"): Unknown key height)"},
+        {"key of no details", [](Json& f) { f["layouts"]["second"].push_back("c"); },
+         R"(corvalo: error (in in_air_keyboard.json at "layouts/second"): key "c" is in layout "second" but not in keys)"},
+        {"key typing more than one character",
+         [](Json& f) {
+             f["layouts"]["second"].push_back("bb");
+             f["keys"]["bb"] = f["keys"]["b"];
+         },
+         R"(corvalo: invalid value (in in_air_keyboard.json at "keys/bb"): A key text must be exactly one character: "bb")"},
+        {"action name", [](Json& f) { f["keys"]["undo"]["action"] = {"fly", Json::array()}; },
+         R"(corvalo: error (in in_air_keyboard.json at "keys/undo/action"): key "undo" has the unknown action "fly")"},
+        {"action form", [](Json& f) { f["keys"]["undo"]["action"] = "undo"; },
+         R"(corvalo: error (in in_air_keyboard.json at "keys/undo/action"): key "undo" needs an action of [action name, [arguments]], not "undo")"},
+        {"action arguments", [](Json& f) { f["keys"]["del"]["action"][1] = Json::array(); },
+         R"(corvalo: error (in in_air_keyboard.json at "keys/del/action"): key "del" needs the arguments of press_special as [a text], not [])"},
+        {"corner", [](Json& f) { f["keys"]["b"]["x"] = 0.5; },
+         R"(corvalo: error (in in_air_keyboard.json at "keys/b/x"): x of b must be a whole number, not 0.5)"},
+        {"missing corner", [](Json& f) { f["keys"]["b"].erase("y"); },
+         R"(corvalo: missing key "y" under "keys/b" in in_air_keyboard.json)"},
+        {"colour", [](Json& f) { f["keys"]["b"]["bg_colour"] = "grey"; },
+         R"(corvalo: error (in in_air_keyboard.json at "keys/b/bg_colour"): key "b" needs bg_colour of three numbers or "default")"},
+        {"key details", [](Json& f) { f["keys"]["b"] = 5; },
+         R"(corvalo: error (in in_air_keyboard.json at "keys/b"): key "b" must be an object of key details)"},
+        {"layout form", [](Json& f) { f["layouts"]["second"] = "b"; },
+         R"(corvalo: error (in in_air_keyboard.json at "layouts/second"): layout "second" must be an array of key names)"},
+        {"no layout", [](Json& f) { f["layouts"] = Json::object(); },
+         R"(corvalo: error (in in_air_keyboard.json at "layouts"): layouts holds no layout)"},
+        {"holdable keys", [](Json& f) { f["holdable_special_keys"] = "del"; },
+         R"(corvalo: error (in in_air_keyboard.json at "holdable_special_keys"): holdable_special_keys must be an array of key names)"},
+        {"default size", [](Json& f) { f["default_settings"].erase("default_key_height"); },
+         R"(corvalo: missing key "default_key_height" under "default_settings" in in_air_keyboard.json)"},
+        {"default size form", [](Json& f) { f["default_settings"]["default_key_width"] = "40"; },
+         R"(corvalo: error (in in_air_keyboard.json at "default_settings/default_key_width"): default_key_width must be a whole number, not "40")"},
+        {"top-level member", [](Json& f) { f.erase("keys"); },
+         R"(corvalo: missing key path (in in_air_keyboard.json): keys does not exist.)"},
+    };
+    for (const auto& [fault, change, line] : cases) {
+        Json broken = valid;
+        change(broken);
+        start();
+        write_keyboard(broken.dump(), keyboard_settings);
+        try {
+            keyboard("click");
+            ADD_FAILURE() << fault << ": accepted";
+        } catch (const Error& error) {
+            EXPECT_EQ(describe_error(error), line) << fault;
+        }
     }
-    try {
-        tap("broken");
-        FAIL() << "switched";
-    } catch (const RuntimeError& error) {
-        EXPECT_STREQ(error.what(), "Unknown key width");
-    }
-    EXPECT_EQ(select({}).at("buttons").size(), centre.size());
+    start();
+    write_keyboard(valid.dump(), keyboard_settings);
+    EXPECT_NO_THROW(keyboard("click")) << "the valid file loads";
 }
 
 TEST_F(InAirKeyboardTest, LinksOpenOnlyWebAddressesAndCombinationsPressTogether) {
