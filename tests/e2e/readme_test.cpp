@@ -194,6 +194,7 @@ const std::vector<std::pair<std::string, std::function<void(const std::string&)>
     {"cmake -S . -B build", configures},
     {"cmake -S . -B build -DCORVALO_WERROR=ON", configures},
     {R"x(cmake --build build -j"$(nproc)")x", offers_the_programs},
+    {R"x(cmake --build build -j"$(nproc)" --target corvalo)x", offers_the_programs},
     {"./build/corvalo", starts_without_a_camera},
     {R"x(ctest --test-dir build --output-on-failure -j"$(nproc)")x", lists_the_tests},
     {"./build/corvalo_pose_samples plank_down plank_down.mp4 >> data/ml_models/body/default/plank_down.csv",

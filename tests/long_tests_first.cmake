@@ -1,0 +1,7 @@
+# Read by ctest once the test list is made. The face search's agreement and detector tests run
+# longest by far: they start first, so that a parallel run does not end waiting on them alone.
+foreach(test IN LISTS corvalo_tests_TESTS)
+  if(test MATCHES "(^|/)(InstructionSetAgreement|ReferenceAgreement|HeadDetectorTest)\\.")
+    set_tests_properties("${test}" PROPERTIES COST 1000)
+  endif()
+endforeach()
