@@ -47,7 +47,8 @@ void run_model(benchmark::State& state, const std::string& file) {
     using corvalo::inference::PoolUse;
     using corvalo::inference::Runtime;
     const auto pool_use = state.range(1) != 0 ? PoolUse::always : PoolUse::where_it_pays;
-    const auto runtime = state.range(2) != 0 ? Runtime::onednn : Runtime::xnnpack;
+    constexpr Runtime runtimes[] = {Runtime::xnnpack, Runtime::onednn_nhwc, Runtime::onednn_blocked};
+    const Runtime runtime = runtimes[state.range(2)];
     corvalo::inference::ModelRunner runner(path, static_cast<int>(state.range(0)), pool_use, runtime);
     std::size_t count = 1;
     for (auto d : runner.input_shape(0)) count *= d;
@@ -62,10 +63,12 @@ void run_model(benchmark::State& state, const std::string& file) {
     state.counters["on_pool"] = runner.runs_on_pool() ? 1 : 0;
 }
 
+// onednn: 0 for XNNPACK, 1 for oneDNN on NHWC tensors, 2 for oneDNN on its channel blocks.
 #define CORVALO_MODEL_BENCHMARK(name, file)                                          \
     void name(benchmark::State& state) { run_model(state, file); }                   \
     BENCHMARK(name)                                                                  \
         ->Args({1, 0, 1})                                                            \
+        ->Args({1, 0, 2})                                                            \
         ->Args({1, 0, 0})                                                            \
         ->Args({4, 0, 0})                                                            \
         ->Args({4, 1, 0})                                                            \
