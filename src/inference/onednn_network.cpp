@@ -59,7 +59,6 @@ struct Fusion {
     dnnl::post_ops post_ops;
     std::vector<std::pair<int, int>> residuals;  // post-op index and tensor of each residual addition
     std::vector<std::size_t> absorbed;           // the operators after the first
-    memory::desc residual_layout;                // of the residual operands, and then of the output
     int output = -1;                             // the last tensor of the chain
 };
 
@@ -342,13 +341,20 @@ private:
                 if (convolution_with_depthwise(head, op, parts, *next)) return;
             }
         }
-        // A residual operand has the output's layout, which oneDNN chooses without post-ops (given
-        // them with a layout left to it, it may pick a kernel that broadcasts the operand wrongly).
-        const auto natural_layout = nhwc(tensor(op.outputs[0]).shape);
-        const auto chosen_layout = blocked_ ? convolution_descriptor(parts, op.outputs[0], {}).dst_desc() : natural_layout;
-        Fusion fusion = convolution_chain(head, op, chosen_layout);
-        if (is_model_output(fusion.output) && chosen_layout != natural_layout) fusion = convolution_chain(head, op, natural_layout);
-        const auto descriptor = convolution_descriptor(parts, op.outputs[0], fusion);
+        // The layouts oneDNN chooses for the convolution alone, which its post-ops then keep: given
+        // a residual operand whose layout is left to it, oneDNN may pick a kernel that broadcasts
+        // the operand wrongly, and given only some layouts, its reference kernel. A convolution
+        // that gives a model output reads and writes NHWC.
+        auto source_layout = nhwc(tensor(parts.source).shape);
+        auto output_layout = nhwc(tensor(op.outputs[0]).shape);
+        Fusion fusion = convolution_chain(head, op, output_layout);
+        if (blocked_ && !is_model_output(fusion.output)) {
+            const auto alone = convolution_descriptor(parts, any_layout(source_layout), any_layout(output_layout), {});
+            source_layout = alone.src_desc();
+            output_layout = alone.dst_desc();
+            fusion = convolution_chain(head, op, output_layout);
+        }
+        const auto descriptor = convolution_descriptor(parts, source_layout, output_layout, fusion.post_ops);
         auto arguments = convolution_arguments(parts, descriptor);
         add_convolution_step(descriptor, fusion, std::move(arguments));
     }
@@ -357,32 +363,16 @@ private:
         Fusion fusion;
         append_activation(fusion.post_ops, op.options.activation);
         fusion.output = op.outputs[0];
-        fusion.residual_layout = residual_layout;
         extend_chain(head, fusion, residual_layout);
         return fusion;
     }
 
-    // The primitive of a convolution with `output` and the post-ops of `fusion`; with a depthwise
-    // post-op, oneDNN gives out that convolution's result in place of `output`.
-    dnnl::convolution_forward::primitive_desc convolution_descriptor(const ConvolutionParts& parts, int output,
-                                                                     const Fusion& fusion) {
-        const auto source_desc = nhwc(tensor(parts.source).shape);
-        const auto output_desc = nhwc(tensor(output).shape);
-        // A convolution that gives a model output reads NHWC too: oneDNN has no fast kernel from
-        // channel blocks to NHWC.
-        const bool any_layouts = blocked_ && !is_model_output(fusion.output);
-        const bool any_output = any_layouts && fusion.residuals.empty();
-        const dnnl::convolution_forward::desc description(
-            inference, algorithm::convolution_direct, any_layouts ? any_layout(source_desc) : source_desc,
-            any_layout(parts.weights), parts.bias, output_layout(any_output, output_desc, fusion), parts.strides,
-            parts.dilation, parts.padding_before, parts.padding_after);
-        return {description, attributes(fusion.post_ops), owner_.engine_};
-    }
-
-    // A convolution's output: left to oneDNN, the layout of its residual operands, or NHWC.
-    static memory::desc output_layout(bool any_output, const memory::desc& output_desc, const Fusion& fusion) {
-        if (any_output) return any_layout(output_desc);
-        return fusion.residuals.empty() ? output_desc : fusion.residual_layout;
+    dnnl::convolution_forward::primitive_desc convolution_descriptor(const ConvolutionParts& parts, const memory::desc& source,
+                                                                     const memory::desc& output, const dnnl::post_ops& post_ops) {
+        const dnnl::convolution_forward::desc description(inference, algorithm::convolution_direct, source,
+                                                          any_layout(parts.weights), parts.bias, output, parts.strides,
+                                                          parts.dilation, parts.padding_before, parts.padding_after);
+        return {description, attributes(post_ops), owner_.engine_};
     }
 
     std::unordered_map<int, memory> convolution_arguments(const ConvolutionParts& parts,
@@ -462,7 +452,10 @@ private:
         check_operator(head);
         std::optional<dnnl::convolution_forward::primitive_desc> descriptor;
         try {
-            descriptor = convolution_descriptor(parts, op.outputs[0], fusion);
+            // With a depthwise post-op, oneDNN gives out that convolution's result in place of
+            // the 1x1 convolution's output.
+            descriptor = convolution_descriptor(parts, any_layout(nhwc(tensor(parts.source).shape)),
+                                                any_layout(nhwc(tensor(op.outputs[0]).shape)), fusion.post_ops);
         } catch (const dnnl::error&) {
             return false;
         }
