@@ -450,17 +450,22 @@ private:
         fusion.absorbed.push_back(next);
         fusion.output = follower.outputs[0];
         check_operator(head);
+        // oneDNN's kernel for the pair reads the 1x1 convolution's bias even when it has none.
+        ConvolutionParts pointwise = parts;
+        const int channels = tensor(op.outputs[0]).shape[3];
+        if (pointwise.bias_tensor < 0) pointwise.bias = memory::desc({channels}, f32, memory::format_tag::a);
         std::optional<dnnl::convolution_forward::primitive_desc> descriptor;
         try {
             // With a depthwise post-op, oneDNN gives out that convolution's result in place of
             // the 1x1 convolution's output.
-            descriptor = convolution_descriptor(parts, any_layout(nhwc(tensor(parts.source).shape)),
+            descriptor = convolution_descriptor(pointwise, any_layout(nhwc(tensor(parts.source).shape)),
                                                 any_layout(nhwc(tensor(op.outputs[0]).shape)), fusion.post_ops);
         } catch (const dnnl::error&) {
             return false;
         }
         if (is_reference(*descriptor)) return false;
         auto arguments = convolution_arguments(parts, *descriptor);
+        if (parts.bias_tensor < 0) arguments[DNNL_ARG_BIAS] = owned(pointwise.bias);
         constexpr int dw_weights = DNNL_ARG_ATTR_POST_OP_DW | DNNL_ARG_WEIGHTS;
         constexpr int dw_bias = DNNL_ARG_ATTR_POST_OP_DW | DNNL_ARG_BIAS;
         arguments[dw_weights] = reordered(tail.weights, tail.weight_values, descriptor->query_md(dnnl::query::exec_arg_md, dw_weights));

@@ -50,13 +50,20 @@ OperatorCase single(std::string name, BuiltinOperator code, std::vector<int> inp
 }
 
 // A 1x1 convolution (doubling, RELU6) that only a 3x3 depthwise one (ones, bias 1, SAME) reads,
-// then the sum of that result with itself, over 16 channels of 0.25 * (c + 1): each output is
+// then the sum of that result with itself, over channels of 0.25 * (c + 1): each output is
 // twice the count of input pixels in its window, `row_counts[y] * row_counts[x]`, times
-// min(0.5 * (c + 1), 6), plus 1.
-OperatorCase pointwise_then_depthwise(std::string name, int size, int stride, const std::vector<float>& row_counts) {
+// min(0.5 * (c + 1), 6), plus 1. SAME pads 1 before and after with stride 1; with stride 2,
+// nothing before and 1 after an even size, 1 before and after an odd one.
+OperatorCase pointwise_then_depthwise(std::string name, int size, int stride, int channels) {
     using enum BuiltinOperator;
-    constexpr int channels = 16;
-    const int out = static_cast<int>(row_counts.size());
+    const int out = (size + stride - 1) / stride;
+    const int pad_before = ((out - 1) * stride + 3 - size) / 2;
+    std::vector<float> row_counts;
+    for (int y = 0; y < out; ++y) {
+        const int first = std::max(y * stride - pad_before, 0);
+        const int last = std::min(y * stride - pad_before + 2, size - 1);
+        row_counts.push_back(static_cast<float>(last - first + 1));
+    }
     Values input;
     for (int p = 0; p < size * size; ++p) {
         for (int c = 0; c < channels; ++c) input.push_back(0.25f * static_cast<float>(c + 1));
@@ -236,11 +243,12 @@ std::vector<OperatorCase> operator_cases() {
         m.outputs({y, probability});
         cases.push_back(std::move(c));
     }
-    // SAME pads 1 before and after with stride 1; with stride 2, nothing before and 1 after an even
-    // size, 1 before and after an odd one.
-    cases.push_back(pointwise_then_depthwise("pointwise_then_depthwise", 4, 1, {2, 3, 3, 2}));
-    cases.push_back(pointwise_then_depthwise("pointwise_then_depthwise_stride2_even", 4, 2, {3, 2}));
-    cases.push_back(pointwise_then_depthwise("pointwise_then_depthwise_stride2_odd", 5, 2, {2, 3, 2}));
+    // Small, then large enough for oneDNN to run the pair as one kernel on channel blocks.
+    cases.push_back(pointwise_then_depthwise("pointwise_then_depthwise", 4, 1, 16));
+    cases.push_back(pointwise_then_depthwise("pointwise_then_depthwise_stride2_even", 4, 2, 16));
+    cases.push_back(pointwise_then_depthwise("pointwise_then_depthwise_stride2_odd", 5, 2, 16));
+    cases.push_back(pointwise_then_depthwise("pointwise_then_depthwise_large", 56, 1, 144));
+    cases.push_back(pointwise_then_depthwise("pointwise_then_depthwise_large_stride2", 112, 2, 64));
     return cases;
 }
 
