@@ -2,6 +2,8 @@
 
 #include <xnnpack.h>
 
+#include <functional>
+
 #include "core/errors.hpp"
 #include "inference/concatenation.hpp"
 #include "inference/constant_folding.hpp"
@@ -51,6 +53,17 @@ std::vector<std::size_t> unfolded_operators(const TfliteModel& model, const Fold
     return operators;
 }
 
+bool runs_on_onednn_only(Runtime runtime) { return runtime != Runtime::cheapest && runtime != Runtime::xnnpack; }
+
+std::vector<OnednnLayout> onednn_layouts(Runtime runtime) {
+    switch (runtime) {
+        case Runtime::xnnpack: return {};
+        case Runtime::onednn_nhwc: return {OnednnLayout::nhwc};
+        case Runtime::onednn_blocked: return {OnednnLayout::blocked};
+        default: return {OnednnLayout::nhwc, OnednnLayout::blocked};
+    }
+}
+
 }  // namespace
 
 struct ModelRunner::Impl {
@@ -65,15 +78,16 @@ struct ModelRunner::Impl {
         : model(read_tflite_model(model_path)),
           constants(model),
           plan(plan_execution(model, constants)),
-          buffers(model, runtime == Runtime::onednn ? model_edges(model) : plan.needs_buffer),
+          buffers(model, runs_on_onednn_only(runtime) ? model_edges(model) : plan.needs_buffer),
           input_shapes(shapes_of(model, model.inputs)),
           output_shapes(shapes_of(model, model.outputs)) {
         pthreadpool_t pool = shared_thread_pool(thread_count);
-        if (runtime != Runtime::xnnpack) {
-            network = std::make_unique<OnednnNetwork>(model, constants, unfolded_operators(model, constants), buffers);
+        std::vector<std::unique_ptr<OnednnNetwork>> networks;
+        for (const OnednnLayout layout : onednn_layouts(runtime)) {
+            networks.push_back(std::make_unique<OnednnNetwork>(model, constants, unfolded_operators(model, constants), buffers, layout));
         }
-        if (runtime != Runtime::onednn) build_stages(pool);
-        if (runtime == Runtime::cheapest) keep_cheaper_runtime();
+        if (!runs_on_onednn_only(runtime)) build_stages(pool);
+        keep_cheapest(std::move(networks));
         if (!network && pool != nullptr) {
             use_pool = pool_use == PoolUse::always ||
                        pool_pays_for(thread_count, [this] { run(true); }, [this] { run(false); });
@@ -95,16 +109,30 @@ struct ModelRunner::Impl {
         }
     }
 
-    // Both runtimes warmed up, then the one whose cheapest run took less of the thread's time.
-    void keep_cheaper_runtime() {
-        auto on_xnnpack = [this] { run_stages(false); };
-        auto on_onednn = [this] { network->run(); };
-        on_xnnpack();
-        on_onednn();
-        if (cheapest_run(on_onednn).thread_seconds <= cheapest_run(on_xnnpack).thread_seconds) {
+    // Of the networks and the stages (when built), all warmed up, the one whose cheapest run took
+    // the least of the thread's time.
+    void keep_cheapest(std::vector<std::unique_ptr<OnednnNetwork>> networks) {
+        if (networks.empty()) return;
+        if (networks.size() == 1 && stages.empty()) {
+            network = std::move(networks.front());
+            return;
+        }
+        std::vector<std::function<void()>> candidates;
+        for (auto& candidate : networks) candidates.emplace_back([&candidate] { candidate->run(); });
+        if (!stages.empty()) candidates.emplace_back([this] { run_stages(false); });
+        for (const auto& candidate : candidates) candidate();
+        std::size_t best = 0;
+        double best_seconds = 0;
+        for (std::size_t c = 0; c < candidates.size(); ++c) {
+            const double seconds = cheapest_run(candidates[c]).thread_seconds;
+            if (c == 0 || seconds < best_seconds) {
+                best = c;
+                best_seconds = seconds;
+            }
+        }
+        if (best < networks.size()) {
+            network = std::move(networks[best]);
             stages.clear();
-        } else {
-            network.reset();
         }
     }
 

@@ -11,9 +11,11 @@ namespace corvalo::inference {
 // When a runner with more than one thread hands its work to the pool.
 enum class PoolUse { where_it_pays, always };
 
-// What executes the model: oneDNN on the calling thread, XNNPACK, which can use the pool, or
-// whichever of the two costs the calling thread less processor time, timed at load.
-enum class Runtime { cheapest, onednn, xnnpack };
+// What executes the model: oneDNN on the calling thread with its tensors in NHWC or in its
+// channel blocks (see `onednn_network.hpp`), or in whichever of the two layouts costs less;
+// XNNPACK, which can use the pool; or whichever of the three costs the calling thread the least
+// processor time. The choices are timed at load.
+enum class Runtime { cheapest, onednn, onednn_nhwc, onednn_blocked, xnnpack };
 
 class ModelRunner {
 public:

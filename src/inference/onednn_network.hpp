@@ -15,17 +15,24 @@
 
 namespace corvalo::inference {
 
+// How the tensors passed between a network's operators are laid out: NHWC, as the file gives
+// them, or in the channel blocks that oneDNN chooses for each convolution (nChw8c with AVX2,
+// nChw16c with AVX-512), reordered to NHWC only for the model's outputs and the operators that
+// need it; blocked, a 1x1 convolution takes in the 3x3 depthwise one it alone feeds, where oneDNN
+// has a kernel for the pair.
+enum class OnednnLayout { nhwc, blocked };
+
 class OnednnNetwork {
 public:
     // Creates one primitive per operator (the bilinear resizes that oneDNN lacks run on the host),
     // or one per convolution with the activation, residual
     // addition, PReLU or logistic that only it feeds; a PAD of the height and width only that
-    // feeds one convolution becomes the convolution's padding. Tensors are kept NHWC; the model's
-    // inputs and outputs are the buffers' tensors. Fails with RuntimeError naming the model file,
+    // feeds one convolution becomes the convolution's padding. The model's inputs and outputs are
+    // the buffers' tensors, NHWC. Fails with RuntimeError naming the model file,
     // the operator and its index for an operator or option that is not supported. The model,
     // constants and buffers must outlive this object.
     OnednnNetwork(const TfliteModel& model, const FoldedConstants& constants,
-                  const std::vector<std::size_t>& operators, TensorBuffers& buffers);
+                  const std::vector<std::size_t>& operators, TensorBuffers& buffers, OnednnLayout layout);
 
     // Runs every primitive on the calling thread, with no OpenMP threads beside it.
     void run();

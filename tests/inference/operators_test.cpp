@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -45,6 +46,51 @@ OperatorCase single(std::string name, BuiltinOperator code, std::vector<int> inp
     c.model.op(code, inputs, {y}, std::move(options));
     c.model.inputs({x});
     c.model.outputs({y});
+    return c;
+}
+
+// A 1x1 convolution (doubling, RELU6) that only a 3x3 depthwise one (ones, bias 1, SAME) reads,
+// then the sum of that result with itself, over channels of 0.25 * (c + 1): each output is
+// twice the count of input pixels in its window, `row_counts[y] * row_counts[x]`, times
+// min(0.5 * (c + 1), 6), plus 1. SAME pads 1 before and after with stride 1; with stride 2,
+// nothing before and 1 after an even size, 1 before and after an odd one.
+OperatorCase pointwise_then_depthwise(std::string name, int size, int stride, int channels) {
+    using enum BuiltinOperator;
+    const int out = (size + stride - 1) / stride;
+    const int pad_before = ((out - 1) * stride + 3 - size) / 2;
+    std::vector<float> row_counts;
+    for (int y = 0; y < out; ++y) {
+        const int first = std::max(y * stride - pad_before, 0);
+        const int last = std::min(y * stride - pad_before + 2, size - 1);
+        row_counts.push_back(static_cast<float>(last - first + 1));
+    }
+    Values input;
+    for (int p = 0; p < size * size; ++p) {
+        for (int c = 0; c < channels; ++c) input.push_back(0.25f * static_cast<float>(c + 1));
+    }
+    Values expected;
+    for (int y = 0; y < out; ++y) {
+        for (int x = 0; x < out; ++x) {
+            for (int c = 0; c < channels; ++c) {
+                expected.push_back(2 * (row_counts[y] * row_counts[x] * std::min(0.5f * static_cast<float>(c + 1), 6.0f) + 1));
+            }
+        }
+    }
+    Values doubling(channels * channels, 0.0f);
+    for (int c = 0; c < channels; ++c) doubling[c * channels + c] = 2.0f;
+    OperatorCase c{std::move(name), {}, {input}, {expected}};
+    auto& m = c.model;
+    const int x = m.tensor({1, size, size, channels});
+    const int doubled = m.tensor({1, size, size, channels});
+    const int filtered = m.tensor({1, out, out, channels});
+    const int y = m.tensor({1, out, out, channels});
+    m.op(conv_2d, {x, m.constant({channels, 1, 1, channels}, doubling), -1}, {doubled},
+         testing::conv_options(Padding::valid, 1, 1, Activation::relu6));
+    m.op(depthwise_conv_2d, {doubled, m.constant({1, 3, 3, channels}, Values(9 * channels, 1.0f)), m.constant({channels}, Values(channels, 1.0f))},
+         {filtered}, testing::depthwise_options(Padding::same, stride, 1));
+    m.op(add, {filtered, filtered}, {y});
+    m.inputs({x});
+    m.outputs({y});
     return c;
 }
 
@@ -197,6 +243,12 @@ std::vector<OperatorCase> operator_cases() {
         m.outputs({y, probability});
         cases.push_back(std::move(c));
     }
+    // Small, then large enough for oneDNN to run the pair as one kernel on channel blocks.
+    cases.push_back(pointwise_then_depthwise("pointwise_then_depthwise", 4, 1, 16));
+    cases.push_back(pointwise_then_depthwise("pointwise_then_depthwise_stride2_even", 4, 2, 16));
+    cases.push_back(pointwise_then_depthwise("pointwise_then_depthwise_stride2_odd", 5, 2, 16));
+    cases.push_back(pointwise_then_depthwise("pointwise_then_depthwise_large", 56, 1, 144));
+    cases.push_back(pointwise_then_depthwise("pointwise_then_depthwise_large_stride2", 112, 2, 64));
     return cases;
 }
 
@@ -207,19 +259,30 @@ TEST_P(OperatorTest, RunnerAndReferenceGiveTheHandCheckedResult) {
     corvalo::testing::TemporaryDataFolder folder;
     const auto path = c.model.write(folder.folder());
 
-    ModelRunner runner(path, 1);
-    ASSERT_EQ(runner.input_count(), c.inputs.size());
-    ASSERT_EQ(runner.output_count(), c.expected.size());
-    for (std::size_t i = 0; i < c.inputs.size(); ++i) std::copy(c.inputs[i].begin(), c.inputs[i].end(), runner.input(i));
-    runner.run();
     const auto reference = testing::ReferenceEvaluator(read_tflite_model(path)).evaluate(c.inputs);
-
     for (std::size_t o = 0; o < c.expected.size(); ++o) {
-        const auto& expected = c.expected[o];
-        ASSERT_EQ(reference[o].size(), expected.size());
-        for (std::size_t i = 0; i < expected.size(); ++i) {
-            EXPECT_NEAR(runner.output(o)[i], expected[i], 1e-5) << "runner, output " << o << " element " << i;
-            EXPECT_NEAR(reference[o][i], expected[i], 1e-5) << "reference, output " << o << " element " << i;
+        ASSERT_EQ(reference[o].size(), c.expected[o].size());
+        for (std::size_t i = 0; i < c.expected[o].size(); ++i) {
+            EXPECT_NEAR(reference[o][i], c.expected[o][i], 1e-5) << "reference, output " << o << " element " << i;
+        }
+    }
+
+    struct Execution {
+        Runtime runtime;
+        const char* name;
+    };
+    for (const auto& [runtime, name] : {Execution{Runtime::cheapest, "cheapest"}, Execution{Runtime::onednn_nhwc, "oneDNN NHWC"},
+                                        Execution{Runtime::onednn_blocked, "oneDNN blocked"}, Execution{Runtime::xnnpack, "XNNPACK"}}) {
+        ModelRunner runner(path, 1, PoolUse::where_it_pays, runtime);
+        ASSERT_EQ(runner.input_count(), c.inputs.size());
+        ASSERT_EQ(runner.output_count(), c.expected.size());
+        for (std::size_t i = 0; i < c.inputs.size(); ++i) std::copy(c.inputs[i].begin(), c.inputs[i].end(), runner.input(i));
+        runner.run();
+        for (std::size_t o = 0; o < c.expected.size(); ++o) {
+            const auto& expected = c.expected[o];
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_NEAR(runner.output(o)[i], expected[i], 1e-5) << name << ", output " << o << " element " << i;
+            }
         }
     }
 }

@@ -122,8 +122,10 @@ TEST_P(PublishedModelTest, AgreesWithThePlainEvaluationOnRandomInputs) {
         int threads;
         const char* name;
     };
-    for (const auto& [runtime, threads, name] : {Execution{Runtime::onednn, 1, "oneDNN"}, Execution{Runtime::xnnpack, 1, "XNNPACK"},
-                                                 Execution{Runtime::xnnpack, 4, "XNNPACK on 4 threads"}}) {
+    for (const auto& [runtime, threads, name] :
+         {Execution{Runtime::onednn, 1, "oneDNN"}, Execution{Runtime::onednn_nhwc, 1, "oneDNN NHWC"},
+          Execution{Runtime::onednn_blocked, 1, "oneDNN blocked"}, Execution{Runtime::xnnpack, 1, "XNNPACK"},
+          Execution{Runtime::xnnpack, 4, "XNNPACK on 4 threads"}}) {
         ModelRunner runner(path, threads, PoolUse::always, runtime);
         EXPECT_EQ(runner.runs_on_pool(), threads > 1);
         std::vector<RelativeError> errors(runner.output_count());
