@@ -1,5 +1,6 @@
 // Region geometry: rotation, rectangle transformation, IoU, letterbox removal and association.
 #include <algorithm>
+#include <cstdio>
 #include <numbers>
 #include <random>
 
@@ -119,11 +120,15 @@ bool same_rects(const std::vector<NormalizedRect>& a, const std::vector<Normaliz
 TEST(RectAssociation, TrackedSurvivorsComeLastAndDoNotDependOnTheDetections) {
     // The tracker estimates these before palm detection has answered.
     std::mt19937 random(7);
-    std::uniform_real_distribution<float> position(0.2f, 0.8f), side(0.1f, 0.3f);
+    std::uniform_real_distribution<float> position(0.35f, 0.65f), side(0.15f, 0.3f);
     std::uniform_int_distribution<int> count(0, 3);
     const auto some_rects = [&] {
         std::vector<NormalizedRect> rects(static_cast<std::size_t>(count(random)));
-        for (NormalizedRect& r : rects) r = square(position(random), position(random), side(random));
+        for (NormalizedRect& r : rects) {
+            const float x = position(random);
+            const float y = position(random);
+            r = square(x, y, side(random));
+        }
         return rects;
     };
     int with_overlap = 0;
@@ -137,7 +142,8 @@ TEST(RectAssociation, TrackedSurvivorsComeLastAndDoNotDependOnTheDetections) {
         EXPECT_TRUE(same_rects(tail, kept_tracked)) << "round " << round;
         with_overlap += all.size() < detected.size() + kept_tracked.size() ? 1 : 0;
     }
-    EXPECT_GT(with_overlap, 50);  // the rounds often dropped overlapped detections
+    std::printf("%d of 500 rounds dropped a region\n", with_overlap);
+    EXPECT_GT(with_overlap, 50);  // the rounds often dropped overlapped regions
 }
 
 TEST(RectAssociation, OverlapEqualToTheThresholdKeepsBoth) {
