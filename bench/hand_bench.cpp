@@ -1,5 +1,6 @@
-// Speed of the hand tracker's stages and frames on a 640 x 480 camera frame with one hand. The
-// stage benchmarks include the frame's conversion to float RGB, which a tracked frame makes once.
+// Speed of the hand tracker's stages and frames on a 640 x 480 camera frame with one hand (two for
+// the two-hand frame). The stage benchmarks include the frame's conversion to float RGB, which a
+// tracked frame makes once.
 #include <filesystem>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "hand_module/tracking/hand_roi.hpp"
 #include "hand_module/tracking/hand_tracker.hpp"
 #include "hand_module/tracking/image_to_tensor.hpp"
+#include "hand_module/tracking/worker_thread.hpp"
 #include "support/temporary_data_folder.hpp"
 
 namespace corvalo::hand_tracking {
@@ -68,6 +70,34 @@ void BM_TrackedFrame(benchmark::State& state) {
     }
 }
 
+// One hand tracked while two are allowed, as the shipped configuration has it: palm detection and
+// the tracked hand's landmarks, beside each other when the tracker has two lanes.
+void BM_TrackedFrameBesideDetection(benchmark::State& state) {
+    auto tracker = make_hand_tracker(model_folder, {}, threads(state));
+    const cv::Mat frame = camera_frame();
+    if (tracker->process(frame).size() != 1) return state.SkipWithError("no hand in the benchmark frame");
+    for (auto _ : state) {
+        if (tracker->process(frame).size() != 1) return state.SkipWithError("the hand was lost");
+        if (!tracker->detection_ran()) return state.SkipWithError("palm detection did not run");
+    }
+}
+
+// Two hands tracked from the previous frame: the landmarks of both, beside each other when the
+// tracker has two lanes.
+void BM_TwoTrackedHands(benchmark::State& state) {
+    auto tracker = make_hand_tracker(model_folder, {}, threads(state));
+    cv::Mat frame = cv::imread(
+        (std::filesystem::path(CORVALO_TESTDATA_DIR) / "hands/webcam_two_open_palms_large.jpg").string(),
+        cv::IMREAD_COLOR);
+    if (frame.empty()) return state.SkipWithError("no two-hand picture in the test data");
+    cv::resize(frame, frame, cv::Size(640, 480), 0, 0, cv::INTER_AREA);
+    if (tracker->process(frame).size() != 2) return state.SkipWithError("not two hands in the benchmark frame");
+    for (auto _ : state) {
+        if (tracker->process(frame).size() != 2) return state.SkipWithError("a hand was lost");
+        if (tracker->detection_ran()) return state.SkipWithError("palm detection ran on a tracked frame");
+    }
+}
+
 // A frame searched from scratch: palm detection, then landmarks of the hand found.
 void BM_DetectionFrame(benchmark::State& state) {
     auto tracker = make_hand_tracker(model_folder, {}, threads(state));
@@ -78,11 +108,24 @@ void BM_DetectionFrame(benchmark::State& state) {
     }
 }
 
+// What a landmark run on another lane costs beyond the run: handing it over and waiting for it.
+void BM_LaneHandOver(benchmark::State& state) {
+    WorkerThread worker;
+    for (auto _ : state) {
+        PendingTasks pending;
+        pending.add(worker.post([] {}));
+        pending.finish();
+    }
+}
+
+BENCHMARK(BM_LaneHandOver)->Unit(benchmark::kMicrosecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_FrameConversion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HandCrop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PalmDetection)->ArgName("threads")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_HandLandmark)->ArgName("threads")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_TrackedFrame)->ArgName("threads")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_TrackedFrameBesideDetection)->ArgName("threads")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_TwoTrackedHands)->ArgName("threads")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_DetectionFrame)->ArgName("threads")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace

@@ -63,9 +63,9 @@ HandEstimate hand(const std::string& label, float shift = 0.f) {
 
 HandLandmarkDetector detector_seeing(std::deque<HandEstimate> hands) {
     const int count = static_cast<int>(hands.size());
-    return HandLandmarkDetector(std::make_unique<HandTracker>(std::make_unique<PalmsSideBySide>(count),
-                                                              std::make_unique<ScriptedHands>(std::move(hands)),
-                                                              HandTrackerOptions{}));
+    return HandLandmarkDetector(std::make_unique<HandTracker>(
+        std::make_unique<PalmsSideBySide>(count), [hands] { return std::make_unique<ScriptedHands>(hands); },
+        HandTrackerOptions{}));
 }
 
 const std::vector<std::string> stored_order = {

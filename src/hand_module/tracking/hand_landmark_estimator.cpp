@@ -3,7 +3,6 @@
 #include "hand_module/tracking/image_to_tensor.hpp"
 #include "hand_module/tracking/landmark_projection.hpp"
 #include "hand_module/tracking/model_shape_check.hpp"
-#include "inference/model_runner.hpp"
 
 namespace corvalo::hand_tracking {
 namespace {
@@ -16,8 +15,9 @@ enum Output : std::size_t { landmarks_output = 0, presence_output = 1, handednes
 
 }  // namespace
 
-HandLandmarkModel::HandLandmarkModel(const std::string& model_path, int thread_count)
-    : runner_(std::make_unique<inference::ModelRunner>(model_path, thread_count)) {
+HandLandmarkModel::HandLandmarkModel(const std::string& model_path, int thread_count, inference::Runtime runtime)
+    : runner_(std::make_unique<inference::ModelRunner>(model_path, thread_count, inference::PoolUse::where_it_pays,
+                                                       runtime)) {
     check_model_shapes(*runner_, model_path, {{1, input_size, input_size, 3}, {{1, 63}, {1, 1}, {1, 1}, {1, 63}}});
 }
 

@@ -8,10 +8,7 @@
 
 #include "hand_module/tracking/hand_landmarks.hpp"
 #include "hand_module/tracking/normalized_rect.hpp"
-
-namespace corvalo::inference {
-class ModelRunner;
-}
+#include "inference/model_runner.hpp"
 
 namespace corvalo::hand_tracking {
 
@@ -36,7 +33,8 @@ public:
 class HandLandmarkModel : public HandLandmarkEstimator {
 public:
     // Fails with RuntimeError naming the file when it is missing, damaged or not this model.
-    HandLandmarkModel(const std::string& model_path, int thread_count);
+    HandLandmarkModel(const std::string& model_path, int thread_count,
+                      inference::Runtime runtime = inference::Runtime::cheapest);
     ~HandLandmarkModel() override;
 
     HandEstimate estimate(const cv::Mat& rgb_picture, const NormalizedRect& region) override;

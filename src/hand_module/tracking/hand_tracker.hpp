@@ -1,6 +1,7 @@
 #pragma once
 // MediaPipe's Hands solution in video mode: palm detection while fewer hands are tracked than
-// allowed, landmarks on each hand's crop, and each hand's next crop from its landmarks.
+// allowed, landmarks on each hand's crop, and each hand's next crop from its landmarks. The tracked
+// hands' landmarks run beside palm detection and beside each other.
 
 #include <filesystem>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <opencv2/core.hpp>
 
 #include "hand_module/tracking/hand_landmark_estimator.hpp"
+#include "hand_module/tracking/landmark_lanes.hpp"
 #include "hand_module/tracking/palm_detector.hpp"
 
 namespace corvalo::hand_tracking {
@@ -29,9 +31,10 @@ struct TrackedHand {
 
 class HandTracker {
 public:
-    // Needs both stages and max_num_hands of at least 1.
-    HandTracker(std::unique_ptr<PalmDetector> palm_detector, std::unique_ptr<HandLandmarkEstimator> landmark_estimator,
-                const HandTrackerOptions& options);
+    // Needs both stages, max_num_hands of at least 1 and landmark_lanes of at least 1: the number
+    // of landmark estimators from `make_estimator` that may run at once (see LandmarkLanes).
+    HandTracker(std::unique_ptr<PalmDetector> palm_detector, const HandLandmarkEstimatorFactory& make_estimator,
+                const HandTrackerOptions& options, int landmark_lanes = 1);
 
     // The hands in this 8-bit BGR frame (unchanged; refused with ValueError when it is empty or not
     // 8-bit with 3 channels), in the order MediaPipe gives them: hands from new palm detections
@@ -49,16 +52,17 @@ public:
 private:
     std::vector<NormalizedRect> detected_regions(const cv::Mat& rgb_picture, FrameSize frame);
 
-    std::unique_ptr<PalmDetector> palm_detector_;
-    std::unique_ptr<HandLandmarkEstimator> landmark_estimator_;
     HandTrackerOptions options_;
+    std::unique_ptr<PalmDetector> palm_detector_;
+    LandmarkLanes landmark_lanes_;
     std::vector<NormalizedRect> tracked_regions_;
     bool detection_ran_ = false;
 };
 
 // A tracker on the full palm detection and hand landmark models of `model_folder`
-// (palm_detection_full.tflite, hand_landmark_full.tflite). Fails with RuntimeError naming a model
-// file that is missing or damaged.
+// (palm_detection_full.tflite, hand_landmark_full.tflite), with as many landmark lanes as hands
+// allowed, at most `thread_count`. Fails with RuntimeError naming a model file that is missing or
+// damaged.
 std::unique_ptr<HandTracker> make_hand_tracker(const std::filesystem::path& model_folder,
                                                const HandTrackerOptions& options, int thread_count);
 

@@ -4,7 +4,6 @@
 #include "hand_module/tracking/letterbox_removal.hpp"
 #include "hand_module/tracking/model_shape_check.hpp"
 #include "hand_module/tracking/non_max_suppression.hpp"
-#include "inference/model_runner.hpp"
 
 namespace corvalo::hand_tracking {
 namespace {
@@ -16,8 +15,10 @@ constexpr TensorLayout palm_input{input_size, input_size, true, TensorBorder::ze
 
 }  // namespace
 
-PalmDetectionModel::PalmDetectionModel(const std::string& model_path, int thread_count, float min_score)
-    : runner_(std::make_unique<inference::ModelRunner>(model_path, thread_count)),
+PalmDetectionModel::PalmDetectionModel(const std::string& model_path, int thread_count, float min_score,
+                                       inference::Runtime runtime)
+    : runner_(std::make_unique<inference::ModelRunner>(model_path, thread_count, inference::PoolUse::where_it_pays,
+                                                       runtime)),
       anchors_(generate_ssd_anchors(palm_anchor_options())) {
     check_model_shapes(*runner_, model_path,
                        {{1, input_size, input_size, 3}, {{1, anchor_count, 18}, {1, anchor_count, 1}}});

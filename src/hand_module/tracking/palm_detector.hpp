@@ -10,10 +10,7 @@
 #include "hand_module/tracking/detection.hpp"
 #include "hand_module/tracking/detection_decoder.hpp"
 #include "hand_module/tracking/ssd_anchors.hpp"
-
-namespace corvalo::inference {
-class ModelRunner;
-}
+#include "inference/model_runner.hpp"
 
 namespace corvalo::hand_tracking {
 
@@ -31,7 +28,8 @@ public:
 class PalmDetectionModel : public PalmDetector {
 public:
     // Fails with RuntimeError naming the file when it is missing, damaged or not this model.
-    PalmDetectionModel(const std::string& model_path, int thread_count, float min_score);
+    PalmDetectionModel(const std::string& model_path, int thread_count, float min_score,
+                       inference::Runtime runtime = inference::Runtime::cheapest);
     ~PalmDetectionModel() override;
 
     std::vector<Detection> detect(const cv::Mat& rgb_picture) override;

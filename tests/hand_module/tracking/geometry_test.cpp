@@ -1,5 +1,8 @@
 // Region geometry: rotation, rectangle transformation, IoU, letterbox removal and association.
+#include <algorithm>
+#include <cstdio>
 #include <numbers>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +109,41 @@ TEST(RectAssociation, LaterRegionReplacesAnEarlierOneOfTheSameList) {
     out = associate_rects({}, {square(0.3f, 0.5f), square(0.305f, 0.5f), square(0.9f, 0.9f)}, 0.5f);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_FLOAT_EQ(out[0].x_center, 0.305f);
+}
+
+bool same_rects(const std::vector<NormalizedRect>& a, const std::vector<NormalizedRect>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const NormalizedRect& x, const NormalizedRect& y) {
+        return x.x_center == y.x_center && x.y_center == y.y_center && x.width == y.width && x.height == y.height;
+    });
+}
+
+TEST(RectAssociation, TrackedSurvivorsComeLastAndDoNotDependOnTheDetections) {
+    // The tracker estimates these before palm detection has answered.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> position(0.35f, 0.65f), side(0.15f, 0.3f);
+    std::uniform_int_distribution<int> count(0, 3);
+    const auto some_rects = [&] {
+        std::vector<NormalizedRect> rects(static_cast<std::size_t>(count(random)));
+        for (NormalizedRect& r : rects) {
+            const float x = position(random);
+            const float y = position(random);
+            r = square(x, y, side(random));
+        }
+        return rects;
+    };
+    int with_overlap = 0;
+    for (int round = 0; round < 500; ++round) {
+        const auto detected = some_rects();
+        const auto tracked = some_rects();
+        const auto kept_tracked = associate_rects({}, tracked, 0.5f);
+        const auto all = associate_rects(detected, tracked, 0.5f);
+        ASSERT_GE(all.size(), kept_tracked.size()) << "round " << round;
+        const std::vector<NormalizedRect> tail(all.end() - static_cast<std::ptrdiff_t>(kept_tracked.size()), all.end());
+        EXPECT_TRUE(same_rects(tail, kept_tracked)) << "round " << round;
+        with_overlap += all.size() < detected.size() + kept_tracked.size() ? 1 : 0;
+    }
+    std::printf("%d of 500 rounds dropped a region\n", with_overlap);
+    EXPECT_GT(with_overlap, 50);  // the rounds often dropped overlapped regions
 }
 
 TEST(RectAssociation, OverlapEqualToTheThresholdKeepsBoth) {

@@ -3,7 +3,10 @@
 #include "hand_module/tracking/hand_tracker.hpp"
 
 #include <cmath>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -13,12 +16,14 @@
 namespace corvalo::hand_tracking {
 namespace {
 
+// Shared by the detector and every lane's estimator; the estimators take `mutex`.
 struct Script {
     std::vector<std::vector<Detection>> palms_per_call;  // the last entry repeats
     std::deque<float> presences;                         // one per estimate; 0.9 when empty
     bool broken_landmarks = false;                       // the model gives NaN for one point
     int detect_calls = 0;
     std::vector<NormalizedRect> estimated_regions;
+    std::mutex mutex;
 };
 
 class ScriptedPalmDetector : public PalmDetector {
@@ -39,6 +44,7 @@ class ScriptedEstimator : public HandLandmarkEstimator {
 public:
     explicit ScriptedEstimator(Script& script) : script_(script) {}
     HandEstimate estimate(const cv::Mat&, const NormalizedRect& region) override {
+        std::lock_guard lock(script_.mutex);
         script_.estimated_regions.push_back(region);
         HandEstimate estimate;
         for (std::size_t i = 0; i < estimate.landmarks.size(); ++i) {
@@ -70,14 +76,18 @@ Detection palm_at(float x, float y, float score = 0.9f) {
     return d;
 }
 
+HandLandmarkEstimatorFactory scripted_estimators(Script& script) {
+    return [&script] { return std::make_unique<ScriptedEstimator>(script); };
+}
+
 struct Fixture {
     Script script;
     HandTracker tracker;
     cv::Mat frame{480, 640, CV_8UC3, cv::Scalar::all(0)};
-    explicit Fixture(int max_hands, std::vector<std::vector<Detection>> palms)
-        : script{std::move(palms), {}, false, 0, {}},
-          tracker(std::make_unique<ScriptedPalmDetector>(script), std::make_unique<ScriptedEstimator>(script),
-                  {max_hands, 0.5f, 0.5f}) {}
+    explicit Fixture(int max_hands, std::vector<std::vector<Detection>> palms, int lanes = 1)
+        : script{std::move(palms), {}, false, 0, {}, {}},
+          tracker(std::make_unique<ScriptedPalmDetector>(script), scripted_estimators(script),
+                  {max_hands, 0.5f, 0.5f}, lanes) {}
 };
 
 TEST(HandTracker, DetectsOnlyWhileFewerHandsAreTrackedThanAllowed) {
@@ -171,11 +181,160 @@ TEST(HandTracker, ResetForgetsTrackedHands) {
     EXPECT_EQ(f.script.detect_calls, 2);
 }
 
-TEST(HandTracker, RefusesNoHandsAllowed) {
+TEST(HandTracker, RefusesNoHandsAllowedNoLaneAndMissingModels) {
     Script script;
-    EXPECT_THROW(HandTracker(std::make_unique<ScriptedPalmDetector>(script),
-                             std::make_unique<ScriptedEstimator>(script), {0, 0.5f, 0.5f}),
-                 ValueError);
+    const auto palms = [&script] { return std::make_unique<ScriptedPalmDetector>(script); };
+    EXPECT_THROW(HandTracker(palms(), scripted_estimators(script), {0, 0.5f, 0.5f}), ValueError);
+    EXPECT_THROW(HandTracker(palms(), scripted_estimators(script), {2, 0.5f, 0.5f}, 0), ValueError);
+    EXPECT_THROW(HandTracker(nullptr, scripted_estimators(script), {}), ValueError);
+    const HandLandmarkEstimatorFactory none = [] { return nullptr; };
+    EXPECT_THROW(HandTracker(palms(), none, {}, 2), ValueError);
+}
+
+// Hands appear, are tracked, overlap and vanish over the frames; the palm detector finds them
+// again where they are.
+std::vector<std::vector<Detection>> busy_scene() {
+    return {{palm_at(0.2f, 0.5f)},
+            {palm_at(0.2f, 0.5f), palm_at(0.7f, 0.4f, 0.8f)},
+            {palm_at(0.7f, 0.4f)},
+            {palm_at(0.3f, 0.5f), palm_at(0.32f, 0.5f, 0.85f), palm_at(0.8f, 0.6f, 0.7f)},
+            {}};
+}
+
+// Every frame's hands, as the tracker gives them.
+std::vector<std::vector<TrackedHand>> run_scene(int max_hands, int lanes, int frames) {
+    Fixture f(max_hands, busy_scene(), lanes);
+    std::vector<std::vector<TrackedHand>> seen;
+    for (int frame = 0; frame < frames; ++frame) {
+        seen.push_back(f.tracker.process(f.frame));
+        if (frame == 5) f.tracker.reset();
+    }
+    return seen;
+}
+
+void expect_same_hands(const std::vector<TrackedHand>& expected, const std::vector<TrackedHand>& actual,
+                       const std::string& where) {
+    ASSERT_EQ(actual.size(), expected.size()) << where;
+    for (std::size_t h = 0; h < expected.size(); ++h) {
+        EXPECT_EQ(actual[h].region.x_center, expected[h].region.x_center) << where << " hand " << h;
+        EXPECT_EQ(actual[h].region.width, expected[h].region.width) << where << " hand " << h;
+        for (std::size_t i = 0; i < expected[h].landmarks.size(); ++i) {
+            EXPECT_EQ(actual[h].landmarks[i].x, expected[h].landmarks[i].x) << where << " hand " << h << " point " << i;
+            EXPECT_EQ(actual[h].landmarks[i].y, expected[h].landmarks[i].y) << where << " hand " << h << " point " << i;
+        }
+    }
+}
+
+TEST(HandTracker, LanesGiveTheSameHandsInTheSameOrderAsOneLane) {
+    struct Case {
+        int max_hands;
+        int lanes;
+    };
+    for (const Case c : {Case{2, 2}, Case{3, 2}, Case{3, 3}, Case{1, 2}}) {
+        const auto one_lane = run_scene(c.max_hands, 1, 12);
+        const auto lanes = run_scene(c.max_hands, c.lanes, 12);
+        for (std::size_t frame = 0; frame < one_lane.size(); ++frame) {
+            expect_same_hands(one_lane[frame], lanes[frame],
+                              std::to_string(c.max_hands) + " hands, " + std::to_string(c.lanes) + " lanes, frame " +
+                                  std::to_string(frame));
+        }
+    }
+}
+
+// A detector and an estimator that each wait, on their own thread, until the other has begun.
+struct Rendezvous {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool detecting = false;
+    bool estimating = false;
+    bool met = true;
+
+    void arrive(bool& mine, const bool& other) {
+        std::unique_lock lock(mutex);
+        mine = true;
+        changed.notify_all();
+        // Far longer than any run; only a tracker that runs the two one after the other waits it out.
+        if (!changed.wait_for(lock, std::chrono::seconds(20), [&] { return other; })) met = false;
+    }
+};
+
+class WaitingPalmDetector : public PalmDetector {
+public:
+    WaitingPalmDetector(Script& script, Rendezvous& rendezvous) : scripted_(script), rendezvous_(rendezvous) {}
+    std::vector<Detection> detect(const cv::Mat& picture) override {
+        if (armed) rendezvous_.arrive(rendezvous_.detecting, rendezvous_.estimating);
+        return scripted_.detect(picture);
+    }
+    bool armed = false;
+
+private:
+    ScriptedPalmDetector scripted_;
+    Rendezvous& rendezvous_;
+};
+
+class WaitingEstimator : public HandLandmarkEstimator {
+public:
+    WaitingEstimator(Script& script, Rendezvous& rendezvous, const bool& armed)
+        : scripted_(script), rendezvous_(rendezvous), armed_(armed) {}
+    HandEstimate estimate(const cv::Mat& picture, const NormalizedRect& region) override {
+        if (armed_) rendezvous_.arrive(rendezvous_.estimating, rendezvous_.detecting);
+        return scripted_.estimate(picture, region);
+    }
+
+private:
+    ScriptedEstimator scripted_;
+    Rendezvous& rendezvous_;
+    const bool& armed_;
+};
+
+TEST(HandTracker, TrackedHandsLandmarksRunBesidePalmDetection) {
+    // Two hands allowed, one tracked: the second frame runs palm detection, and the tracked hand's
+    // landmarks at the same time on the other lane.
+    Script script{{{palm_at(0.3f, 0.5f)}}, {}, false, 0, {}, {}};
+    Rendezvous rendezvous;
+    auto detector = std::make_unique<WaitingPalmDetector>(script, rendezvous);
+    WaitingPalmDetector& waiting = *detector;
+    const HandLandmarkEstimatorFactory estimators = [&] {
+        return std::make_unique<WaitingEstimator>(script, rendezvous, waiting.armed);
+    };
+    HandTracker tracker(std::move(detector), estimators, {2, 0.5f, 0.5f}, 2);
+    const cv::Mat frame(480, 640, CV_8UC3, cv::Scalar::all(0));
+    ASSERT_EQ(tracker.process(frame).size(), 1u);
+    waiting.armed = true;
+    EXPECT_EQ(tracker.process(frame).size(), 1u);
+    EXPECT_TRUE(tracker.detection_ran());
+    EXPECT_TRUE(rendezvous.met);
+}
+
+// Fails for every region right of the middle of the frame.
+class FailingRightOfMiddle : public ScriptedEstimator {
+public:
+    using ScriptedEstimator::ScriptedEstimator;
+    HandEstimate estimate(const cv::Mat& picture, const NormalizedRect& region) override {
+        if (region.x_center > 0.5f) throw RuntimeError("the model failed");
+        return ScriptedEstimator::estimate(picture, region);
+    }
+};
+
+TEST(HandTracker, FailureOnAnotherLaneReachesTheCallerAndTheTrackerGoesOn) {
+    Script script{{{palm_at(0.2f, 0.5f), palm_at(0.8f, 0.5f, 0.8f)}, {palm_at(0.2f, 0.5f)}}, {}, false, 0, {}, {}};
+    HandTracker tracker(std::make_unique<ScriptedPalmDetector>(script),
+                        [&script] { return std::make_unique<FailingRightOfMiddle>(script); }, {2, 0.5f, 0.5f}, 2);
+    const cv::Mat frame(480, 640, CV_8UC3, cv::Scalar::all(0));
+    EXPECT_THROW(tracker.process(frame), RuntimeError);
+    EXPECT_EQ(tracker.process(frame).size(), 1u);
+}
+
+TEST(HandTracker, FailureToMakeAWorkerLanesModelReachesTheCaller) {
+    Script script;
+    int made = 0;
+    const HandLandmarkEstimatorFactory second_fails = [&]() -> std::unique_ptr<HandLandmarkEstimator> {
+        if (++made == 2) throw RuntimeError("Model file hand_landmark_full.tflite is damaged");
+        return std::make_unique<ScriptedEstimator>(script);
+    };
+    EXPECT_THROW(HandTracker(std::make_unique<ScriptedPalmDetector>(script), second_fails, {2, 0.5f, 0.5f}, 2),
+                 RuntimeError);
+    EXPECT_EQ(made, 2);
 }
 
 }  // namespace

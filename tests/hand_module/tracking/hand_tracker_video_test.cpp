@@ -1,5 +1,5 @@
 // Tracking with MediaPipe's models over frames: detection only where a hand must be found again,
-// and landmarks that follow the hand.
+// landmarks that follow the hand, and the same landmarks whether the lanes run beside each other.
 #include <algorithm>
 #include <cstdio>
 
@@ -114,6 +114,62 @@ INSTANTIATE_TEST_SUITE_P(
                       // the other, as in MediaPipe; both are tracked in about a sixth of the frames.
                       VideoCase{"two_hands_signing", "two_hands_asl_book_intel.mp4", 2, 10, 90}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// Both stages on oneDNN on one thread each, so that nothing but the lanes differs between trackers.
+std::unique_ptr<HandTracker> tracker_with_lanes(int lanes) {
+    const std::string landmark_model = (model_folder() / "hand_landmark_full.tflite").string();
+    return std::make_unique<HandTracker>(
+        std::make_unique<PalmDetectionModel>((model_folder() / "palm_detection_full.tflite").string(), 1, 0.5f,
+                                             inference::Runtime::onednn),
+        [landmark_model] { return std::make_unique<HandLandmarkModel>(landmark_model, 1, inference::Runtime::onednn); },
+        HandTrackerOptions{}, lanes);
+}
+
+class HandTrackerLanesOnClips : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HandTrackerLanesOnClips, GiveEveryLandmarkBitForBitAsOneLane) {
+    const auto testdata = corvalo::testing::testdata_folder();
+    if (testdata.empty()) GTEST_SKIP() << "no test data at " << CORVALO_TESTDATA_DIR;
+    cv::VideoCapture video((testdata / "video" / GetParam()).string());
+    ASSERT_TRUE(video.isOpened());
+    auto one_lane = tracker_with_lanes(1);
+    auto two_lanes = tracker_with_lanes(2);
+    cv::Mat frame;
+    int frame_index = 0, beside_detection = 0, two_tracked = 0;
+    std::size_t previous_hands = 0;
+    while (video.read(frame)) {
+        const auto expected = one_lane->process(frame);
+        const auto hands = two_lanes->process(frame);
+        beside_detection += previous_hands == 1 ? 1 : 0;
+        two_tracked += previous_hands == 2 ? 1 : 0;
+        previous_hands = hands.size();
+        ASSERT_EQ(hands.size(), expected.size()) << "frame " << frame_index;
+        for (std::size_t h = 0; h < hands.size(); ++h) {
+            EXPECT_EQ(hands[h].handedness, expected[h].handedness) << "frame " << frame_index << " hand " << h;
+            EXPECT_EQ(hands[h].handedness_score, expected[h].handedness_score) << "frame " << frame_index;
+            for (std::size_t i = 0; i < hands[h].landmarks.size(); ++i) {
+                const Landmark& a = hands[h].landmarks[i];
+                const Landmark& b = expected[h].landmarks[i];
+                ASSERT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z)
+                    << "frame " << frame_index << " hand " << h << " point " << i;
+            }
+        }
+        ++frame_index;
+    }
+    std::printf("%s: %d frames, %d with palm detection beside a tracked hand, %d with two tracked hands\n",
+                GetParam(), frame_index, beside_detection, two_tracked);
+    EXPECT_GT(frame_index, 100);
+    EXPECT_GT(beside_detection + two_tracked, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, HandTrackerLanesOnClips,
+                         ::testing::Values("hand_reaching_palm_up_mediapipe.mp4", "two_hands_asl_book_intel.mp4",
+                                           "hand_asl_fingerspelling_tfjs.mp4"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             name = name.substr(0, name.find('.'));
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace corvalo::hand_tracking
