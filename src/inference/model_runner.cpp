@@ -83,11 +83,15 @@ struct ModelRunner::Impl {
           output_shapes(shapes_of(model, model.outputs)) {
         pthreadpool_t pool = shared_thread_pool(thread_count);
         std::vector<std::unique_ptr<OnednnNetwork>> networks;
-        for (const OnednnLayout layout : onednn_layouts(runtime)) {
+        const std::vector<OnednnLayout> layouts = onednn_layouts(runtime);
+        for (const OnednnLayout layout : layouts) {
             networks.push_back(std::make_unique<OnednnNetwork>(model, constants, unfolded_operators(model, constants), buffers, layout));
         }
         if (!runs_on_onednn_only(runtime)) build_stages(pool);
-        keep_cheapest(std::move(networks));
+        const std::size_t kept = keep_cheapest(std::move(networks));
+        chosen = kept < layouts.size()
+                     ? (layouts[kept] == OnednnLayout::nhwc ? Runtime::onednn_nhwc : Runtime::onednn_blocked)
+                     : Runtime::xnnpack;
         if (!network && pool != nullptr) {
             use_pool = pool_use == PoolUse::always ||
                        pool_pays_for(thread_count, [this] { run(true); }, [this] { run(false); });
@@ -110,12 +114,13 @@ struct ModelRunner::Impl {
     }
 
     // Of the networks and the stages (when built), all warmed up, the one whose cheapest run took
-    // the least of the thread's time.
-    void keep_cheapest(std::vector<std::unique_ptr<OnednnNetwork>> networks) {
-        if (networks.empty()) return;
+    // the least of the thread's time; returns the index of the network kept, or the network count
+    // when the stages are kept.
+    std::size_t keep_cheapest(std::vector<std::unique_ptr<OnednnNetwork>> networks) {
+        if (networks.empty()) return 0;
         if (networks.size() == 1 && stages.empty()) {
             network = std::move(networks.front());
-            return;
+            return 0;
         }
         std::vector<std::function<void()>> candidates;
         for (auto& candidate : networks) candidates.emplace_back([&candidate] { candidate->run(); });
@@ -134,6 +139,7 @@ struct ModelRunner::Impl {
             network = std::move(networks[best]);
             stages.clear();
         }
+        return best;
     }
 
     void run(bool pooled) {
@@ -156,6 +162,7 @@ struct ModelRunner::Impl {
     std::vector<std::vector<std::size_t>> output_shapes;
     std::vector<Stage> stages;
     std::unique_ptr<OnednnNetwork> network;
+    Runtime chosen = Runtime::xnnpack;
     bool use_pool = false;
 };
 
@@ -163,6 +170,8 @@ ModelRunner::ModelRunner(const std::string& model_path, int thread_count, PoolUs
     : impl_(std::make_unique<Impl>(model_path, thread_count, pool_use, runtime)) {}
 
 ModelRunner::~ModelRunner() = default;
+
+Runtime ModelRunner::runtime() const { return impl_->chosen; }
 
 std::size_t ModelRunner::input_count() const { return impl_->model.inputs.size(); }
 std::size_t ModelRunner::output_count() const { return impl_->model.outputs.size(); }

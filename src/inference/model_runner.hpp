@@ -40,6 +40,10 @@ public:
     float* input(std::size_t index);
     const float* output(std::size_t index) const;
 
+    // The runtime the runner was built on: onednn_nhwc, onednn_blocked or xnnpack, never one
+    // that chooses; another runner of the model made with it runs the same kernels.
+    Runtime runtime() const;
+
     // Whether `run` hands the work to the pool of threads.
     bool runs_on_pool() const;
 

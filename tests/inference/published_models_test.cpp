@@ -157,6 +157,26 @@ TEST_P(PublishedModelTest, RepeatedRunsOnNewInputsGiveTheirOwnResults) {
     EXPECT_EQ(run_on(1), first);
 }
 
+// What a hand's tracking lanes rely on: a runner made with the runtime that another one chose by
+// timing gives the same outputs for the same input, to the bit.
+TEST_P(PublishedModelTest, ARunnerOnTheRuntimeAnotherChoseGivesTheSameOutputs) {
+    CORVALO_REQUIRE_MODEL_FILE(path, GetParam().file);
+    ModelRunner chooser(path, 1);
+    const Runtime chosen = chooser.runtime();
+    EXPECT_TRUE(chosen == Runtime::onednn_nhwc || chosen == Runtime::onednn_blocked || chosen == Runtime::xnnpack);
+    ModelRunner follower(path, 1, PoolUse::where_it_pays, chosen);
+    EXPECT_EQ(follower.runtime(), chosen);
+    const auto image = random_image(element_count(chooser.input_shape(0)), 3);
+    for (ModelRunner* runner : {&chooser, &follower}) {
+        std::copy(image.begin(), image.end(), runner->input(0));
+        runner->run();
+    }
+    for (std::size_t i = 0; i < chooser.output_count(); ++i) {
+        const std::size_t count = element_count(chooser.output_shape(i));
+        EXPECT_TRUE(std::equal(chooser.output(i), chooser.output(i) + count, follower.output(i))) << "output " << i;
+    }
+}
+
 std::size_t thread_count() {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"), {}));
 }

@@ -23,6 +23,8 @@ HandLandmarkModel::HandLandmarkModel(const std::string& model_path, int thread_c
 
 HandLandmarkModel::~HandLandmarkModel() = default;
 
+inference::Runtime HandLandmarkModel::runtime() const { return runner_->runtime(); }
+
 HandEstimate HandLandmarkModel::estimate(const cv::Mat& rgb_picture, const NormalizedRect& region) {
     image_to_tensor(rgb_picture, region, crop_input, runner_->input(0));
     runner_->run();

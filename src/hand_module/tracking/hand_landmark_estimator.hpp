@@ -39,6 +39,9 @@ public:
 
     HandEstimate estimate(const cv::Mat& rgb_picture, const NormalizedRect& region) override;
 
+    // The runtime the model runs on (never `cheapest`).
+    inference::Runtime runtime() const;
+
 private:
     std::unique_ptr<inference::ModelRunner> runner_;
 };

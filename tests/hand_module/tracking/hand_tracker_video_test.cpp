@@ -115,13 +115,14 @@ INSTANTIATE_TEST_SUITE_P(
                       VideoCase{"two_hands_signing", "two_hands_asl_book_intel.mp4", 2, 10, 90}),
     [](const auto& info) { return std::string(info.param.label); });
 
-// Both stages on oneDNN on one thread each, so that nothing but the lanes differs between trackers.
+// Both stages on oneDNN NHWC on one thread each, so that nothing but the lanes differs between
+// trackers.
 std::unique_ptr<HandTracker> tracker_with_lanes(int lanes) {
     const std::string landmark_model = (model_folder() / "hand_landmark_full.tflite").string();
     return std::make_unique<HandTracker>(
         std::make_unique<PalmDetectionModel>((model_folder() / "palm_detection_full.tflite").string(), 1, 0.5f,
-                                             inference::Runtime::onednn),
-        [landmark_model] { return std::make_unique<HandLandmarkModel>(landmark_model, 1, inference::Runtime::onednn); },
+                                             inference::Runtime::onednn_nhwc),
+        [landmark_model] { return std::make_unique<HandLandmarkModel>(landmark_model, 1, inference::Runtime::onednn_nhwc); },
         HandTrackerOptions{}, lanes);
 }
 
