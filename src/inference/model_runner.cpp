@@ -1,5 +1,7 @@
 #include "inference/model_runner.hpp"
 
+#include <atomic>
+
 #include <xnnpack.h>
 
 #include "core/errors.hpp"
@@ -15,6 +17,8 @@
 
 namespace corvalo::inference {
 namespace {
+
+std::atomic<bool> cheapest_kept_to_onednn{false};
 
 void initialize_xnnpack() {
     static const xnn_status status = xnn_initialize(nullptr);
@@ -131,8 +135,12 @@ struct ModelRunner::Impl {
     bool use_pool = false;
 };
 
+void keep_cheapest_runtime_to_onednn() { cheapest_kept_to_onednn.store(true); }
+
 ModelRunner::ModelRunner(const std::string& model_path, int thread_count, PoolUse pool_use, Runtime runtime)
-    : impl_(std::make_unique<Impl>(model_path, thread_count, pool_use, runtime)) {}
+    : impl_(std::make_unique<Impl>(model_path, thread_count, pool_use,
+                                   runtime == Runtime::cheapest && cheapest_kept_to_onednn.load() ? Runtime::onednn
+                                                                                                  : runtime)) {}
 
 ModelRunner::~ModelRunner() = default;
 
