@@ -156,11 +156,6 @@ private:
         for (long r = 0; r < rows_; ++r) {
             const float* row = &in[r][0] - first_col_;
             float* scratch = scratch_row(r);
-            // Every sum starts at +0, so a row of zeros (the features' padding) gives +0 throughout.
-            if (std::all_of(&in[r][0], &in[r][0] + cols_, [](float value) { return value == 0.0f; })) {
-                std::fill_n(scratch + first_col_, stride_, 0.0f);
-                continue;
-            }
             long c = first_col_;
             Vector sum;
             for (; c + Lanes <= blocks_end_; c += Lanes) {
