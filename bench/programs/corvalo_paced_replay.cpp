@@ -1,7 +1,8 @@
-// corvalo_paced_replay [CLIP] [FRAMES]: the program's start-up and frame loop in the shipped data's
-// default mode, with the webcam replaced by a clip that gives its frames at a camera's pace (30 a
-// second), on a private X server. CLIP is a video (looped when shorter) or a picture (every frame
-// alike); by default the picture of an open hand in testdata. FRAMES defaults to 300. Prints the
+// corvalo_paced_replay [--avx2] [CLIP] [FRAMES]: the program's start-up and frame loop in the shipped
+// data's default mode, with the webcam replaced by a clip that gives its frames at a camera's pace (30
+// a second), on a private X server. CLIP is a video (looped when shorter) or a picture (every frame
+// alike); by default the picture of an open hand in testdata. FRAMES defaults to 300. --avx2 runs it
+// as on a processor without AVX-512 (see app/instruction_set_limit.hpp). Prints the
 // wall time per pass of the frame loop and the processor time (user + system, every thread) per
 // camera frame and per pass, the share of one core used, and the processor time per camera frame of
 // each thread that ran through the measured passes.
@@ -29,6 +30,7 @@
 
 #include "../process_figures.hpp"
 #include "app/corvalo_run.hpp"
+#include "app/instruction_set_limit.hpp"
 #include "core/errors.hpp"
 #include "platform/desktop_platform.hpp"
 #include "support/xvfb_display.hpp"
@@ -209,13 +211,26 @@ void report(const Measures& measures) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 3) {
-        std::cerr << "usage: corvalo_paced_replay [CLIP] [FRAMES]\n";
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    const bool avx2 = !arguments.empty() && arguments.front() == "--avx2";
+    if (avx2) arguments.erase(arguments.begin());
+    if (arguments.size() > 2 || (!arguments.empty() && arguments.front().rfind("--", 0) == 0)) {
+        std::cerr << "usage: corvalo_paced_replay [--avx2] [CLIP] [FRAMES]\n";
         return 2;
     }
-    const std::string clip =
-        argc > 1 ? argv[1] : (std::filesystem::path(CORVALO_TESTDATA_DIR) / "hands/webcam_palm_open_with_face_1.jpg").string();
-    const int frames = argc > 2 ? std::stoi(argv[2]) : 300;
+    const std::string clip = !arguments.empty()
+                                 ? arguments[0]
+                                 : (std::filesystem::path(CORVALO_TESTDATA_DIR) / "hands/webcam_palm_open_with_face_1.jpg").string();
+    const int frames = arguments.size() > 1 ? std::stoi(arguments[1]) : 300;
+    if (avx2) {
+        try {
+            corvalo::limit_instruction_sets_to_avx2();
+        } catch (const corvalo::RuntimeError& error) {
+            std::cerr << "corvalo_paced_replay: " << error.what() << '\n';
+            return 1;
+        }
+        std::cout << "instruction sets limited to AVX2\n";
+    }
     corvalo::testing::use_private_display();
     Measures measures;
     const corvalo::RunSetup setup{corvalo::make_desktop_platform,

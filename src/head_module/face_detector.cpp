@@ -1,5 +1,9 @@
 #include "head_module/face_detector.hpp"
 
+#include <opencv2/core.hpp>
+
+#include "inference/pool_payoff.hpp"
+
 namespace corvalo {
 
 FaceDetector::FaceDetector(std::size_t threads, InstructionSet instruction_set)
@@ -25,6 +29,26 @@ FaceDetector::FaceDetector(std::size_t threads, InstructionSet instruction_set)
 FaceDetector::~FaceDetector() {
     if (search_->pool != nullptr) pthreadpool_destroy(search_->pool);
 }
+
+void FaceDetector::keep_pool_where_it_pays(int width, int height) {
+    FaceSearch& s = *search_;
+    if (s.pool == nullptr) return;
+    pthreadpool_t pool = s.pool;
+    // Noise costs the search what a camera frame does: every level and filter is scanned whole.
+    cv::Mat picture(height, width, CV_8UC1);
+    cv::RNG(1).fill(picture, cv::RNG::UNIFORM, 0, 256);
+    const dlib::cv_image<unsigned char> image(picture);
+    const auto search_with = [&](pthreadpool_t used) {
+        s.pool = used;
+        kernels_.find_faces(s, image);
+    };
+    const auto threads = static_cast<int>(pthreadpool_get_threads_count(pool));
+    const bool pays = inference::pool_pays_for(threads, [&] { search_with(pool); }, [&] { search_with(nullptr); });
+    s.pool = pays ? pool : nullptr;
+    if (!pays) pthreadpool_destroy(pool);
+}
+
+bool FaceDetector::searches_on_pool() const { return search_->pool != nullptr; }
 
 std::vector<dlib::rectangle> FaceDetector::operator()(const dlib::cv_image<unsigned char>& image) {
     return kernels_.find_faces(*search_, image);

@@ -26,6 +26,13 @@ public:
     // suppression: what dlib's detector(image) returns.
     std::vector<dlib::rectangle> operator()(const dlib::cv_image<unsigned char>& image);
 
+    // Times the search of a `width` x `height` picture on the pool and on the calling thread alone,
+    // and from then on searches on the pool only when its processor time pays (as
+    // inference/pool_payoff.hpp weighs it); without a pool it keeps to the calling thread untimed.
+    void keep_pool_where_it_pays(int width, int height);
+    // Whether the search runs on more than the calling thread.
+    bool searches_on_pool() const;
+
     const FaceSearchKernels& kernels() const { return kernels_; }
 
 private:

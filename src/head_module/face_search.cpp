@@ -1,6 +1,7 @@
 #include "head_module/face_search.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 #include "core/errors.hpp"
 
@@ -11,6 +12,11 @@ const corvalo::FaceSearchKernels* corvalo_face_search_kernels_avx512();
 }
 
 namespace corvalo {
+namespace {
+
+std::atomic<InstructionSet> highest_allowed{InstructionSet::avx512};
+
+}  // namespace
 
 std::string to_string(InstructionSet instruction_set) {
     switch (instruction_set) {
@@ -27,13 +33,18 @@ std::string to_string(InstructionSet instruction_set) {
 std::vector<InstructionSet> supported_instruction_sets() {
     __builtin_cpu_init();
     std::vector<InstructionSet> supported{InstructionSet::baseline};
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) supported.push_back(InstructionSet::avx2);
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-        __builtin_cpu_supports("avx512dq")) {
+    const InstructionSet highest = highest_allowed.load();
+    if (highest >= InstructionSet::avx2 && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
+        supported.push_back(InstructionSet::avx2);
+    }
+    if (highest >= InstructionSet::avx512 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq")) {
         supported.push_back(InstructionSet::avx512);
     }
     return supported;
 }
+
+void limit_face_search_instruction_set(InstructionSet most) { highest_allowed.store(most); }
 
 InstructionSet fastest_instruction_set() { return supported_instruction_sets().back(); }
 

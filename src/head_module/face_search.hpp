@@ -22,9 +22,13 @@ enum class InstructionSet { baseline, avx2, avx512 };
 
 std::string to_string(InstructionSet instruction_set);
 
-// The instruction sets this processor and system run, baseline first, fastest last.
+// The instruction sets this processor and system run, up to the limit below, baseline first,
+// fastest last.
 std::vector<InstructionSet> supported_instruction_sets();
 InstructionSet fastest_instruction_set();
+
+// From now on no face search of this process runs a build for more than `most`.
+void limit_face_search_instruction_set(InstructionSet most);
 
 // What one face search keeps between pictures: dlib's detector, its filters and thresholds, and the
 // work space of each pyramid level.

@@ -41,4 +41,10 @@ std::optional<FaceShape> FaceShapeFinder::find_first(const cv::Mat& grey) const 
     return found;
 }
 
+void FaceShapeFinder::keep_pool_where_it_pays(int width, int height) {
+    models_->detector.keep_pool_where_it_pays(width, height);
+}
+
+bool FaceShapeFinder::searches_on_pool() const { return models_->detector.searches_on_pool(); }
+
 }  // namespace corvalo

@@ -35,6 +35,10 @@ public:
     // up-sampling), or none when it finds no face.
     std::optional<FaceShape> find_first(const cv::Mat& grey) const;
 
+    // The face search's FaceDetector::keep_pool_where_it_pays and searches_on_pool.
+    void keep_pool_where_it_pays(int width, int height);
+    bool searches_on_pool() const;
+
 private:
     struct Models;
     std::unique_ptr<Models> models_;

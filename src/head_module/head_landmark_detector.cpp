@@ -22,15 +22,16 @@ std::string HeadLandmarkDetector::HEAD_MODEL_PATH() {
         .string();
 }
 
-// More threads shorten a head frame but cost processor time, which counts in every mode (two: a third
-// less latency for a fifth more processor time; four: 60 % less for half as much again), so the module
-// searches on one; a frame pass with the hand module beside it still fits a camera frame.
-constexpr std::size_t FACE_SEARCH_THREADS = 1;
+// A second thread shortens a head frame but costs processor time, which counts in every mode, so the
+// module keeps it only where the machine shows at start-up that it pays.
+constexpr std::size_t FACE_SEARCH_THREADS = 2;
 
 HeadLandmarkDetector::HeadLandmarkDetector()
     : finder(HEAD_MODEL_PATH(), FACE_SEARCH_THREADS),
       _cam_w(read_head_frame_width()),
-      _cam_h(read_head_frame_height()) {}
+      _cam_h(read_head_frame_height()) {
+    finder.keep_pool_where_it_pays(_cam_w, _cam_h);
+}
 
 cv::Mat HeadLandmarkDetector::_process_frame(const cv::Mat& frame_image) const {
     const double scale = static_cast<double>(_cam_w) / frame_image.cols;

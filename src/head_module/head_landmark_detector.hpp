@@ -15,7 +15,8 @@ namespace corvalo {
 class HeadLandmarkDetector : public LandmarkDetector {
 public:
     // Loads HEAD_MODEL_PATH(), then reads general/camera/camera_w and general/camera/camera_h (see
-    // head_frame_size.hpp). Fails naming the model file when it is missing or damaged, or the key
+    // head_frame_size.hpp), then times the face search on one thread and on two and keeps the
+    // second only where it pays. Fails naming the model file when it is missing or damaged, or the key
     // of a missing or unusable value.
     HeadLandmarkDetector();
 

@@ -2,6 +2,7 @@
 
 #include <xnnpack.h>
 
+#include <atomic>
 #include <functional>
 
 #include "core/errors.hpp"
@@ -17,6 +18,8 @@
 
 namespace corvalo::inference {
 namespace {
+
+std::atomic<bool> cheapest_kept_to_onednn{false};
 
 void initialize_xnnpack() {
     static const xnn_status status = xnn_initialize(nullptr);
@@ -166,8 +169,12 @@ struct ModelRunner::Impl {
     bool use_pool = false;
 };
 
+void keep_cheapest_runtime_to_onednn() { cheapest_kept_to_onednn.store(true); }
+
 ModelRunner::ModelRunner(const std::string& model_path, int thread_count, PoolUse pool_use, Runtime runtime)
-    : impl_(std::make_unique<Impl>(model_path, thread_count, pool_use, runtime)) {}
+    : impl_(std::make_unique<Impl>(model_path, thread_count, pool_use,
+                                   runtime == Runtime::cheapest && cheapest_kept_to_onednn.load() ? Runtime::onednn
+                                                                                                  : runtime)) {}
 
 ModelRunner::~ModelRunner() = default;
 

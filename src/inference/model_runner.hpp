@@ -17,6 +17,10 @@ enum class PoolUse { where_it_pays, always };
 // processor time. The choices are timed at load.
 enum class Runtime { cheapest, onednn, onednn_nhwc, onednn_blocked, xnnpack };
 
+// From now on runners asked for the cheapest runtime run on oneDNN untimed, as XNNPACK chooses its
+// instructions itself and so cannot be limited to fewer.
+void keep_cheapest_runtime_to_onednn();
+
 class ModelRunner {
 public:
     // Loads the model file and builds its runtime. Fails with RuntimeError naming the file for a

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include <dlib/image_transforms/spatial_filtering.h>
 #include <dlib/opencv.h>
@@ -34,6 +35,17 @@ dlib::matrix<float, 0, 1> random_filter(long taps, std::mt19937& random) {
     return filter;
 }
 
+// The image with its first row +0 and its last -0, as the features' padding rows are zero.
+dlib::array2d<float> with_zero_rows(const dlib::array2d<float>& image) {
+    dlib::array2d<float> zeroed;
+    dlib::assign_image(zeroed, image);
+    for (long c = 0; c < zeroed.nc(); ++c) {
+        zeroed[0][c] = 0.0f;
+        zeroed[zeroed.nr() - 1][c] = -0.0f;
+    }
+    return zeroed;
+}
+
 bool same_bits(const dlib::array2d<float>& a, const dlib::array2d<float>& b) {
     if (a.nr() != b.nr() || a.nc() != b.nc()) return false;
     for (long r = 0; r < a.nr(); ++r) {
@@ -51,18 +63,21 @@ void expect_dlibs_results(Filter& filter) {
                 for (const long col_taps : {1L, 5L, 10L}) {
                     SCOPED_TRACE(::testing::Message() << rows << " x " << cols << ", taps " << row_taps << " x " << col_taps);
                     if (row_taps > cols || col_taps > rows) continue;
-                    const dlib::array2d<float> in = random_image(rows, cols, random);
+                    const dlib::array2d<float> noise = random_image(rows, cols, random);
                     const auto row_filter = random_filter(row_taps, random);
                     const auto col_filter = random_filter(col_taps, random);
                     const dlib::array2d<float> before = random_image(rows, cols, random);
-                    for (const bool add_to : {false, true}) {
+                    const dlib::array2d<float> zeroed = with_zero_rows(noise);
+                    for (const auto& [zero_rows, add_to] : {std::pair{false, false}, std::pair{false, true},
+                                                            std::pair{true, false}, std::pair{true, true}}) {
+                        const dlib::array2d<float>& in = zero_rows ? zeroed : noise;
                         dlib::array2d<float> expected(rows, cols), found(rows, cols), scratch;
                         dlib::assign_image(expected, before);
                         dlib::assign_image(found, before);
                         const dlib::rectangle expected_area = dlib::float_spatially_filter_image_separable(
                             in, expected, row_filter, col_filter, scratch, add_to);
                         EXPECT_EQ(filter(in, found, row_filter, col_filter, add_to), expected_area) << add_to;
-                        EXPECT_TRUE(same_bits(found, expected)) << "add_to " << add_to;
+                        EXPECT_TRUE(same_bits(found, expected)) << "add_to " << add_to << ", zero rows " << zero_rows;
                     }
                 }
             }
