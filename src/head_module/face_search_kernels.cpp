@@ -56,10 +56,11 @@ std::size_t level_count(const FaceSearch::Scanner& scanner, const dlib::rectangl
 }
 
 // Runs task(0) .. task(count - 1) on the pool (or in turn without one) and returns when all have
-// ended. pthreadpool's own barrier orders the tasks with the caller; the two atomics show that order
-// to tools that do not see inside pthreadpool.
+// ended; with `last` the pool's threads sleep at once after it rather than wait busily for more work.
+// pthreadpool's own barrier orders the tasks with the caller; the two atomics show that order to
+// tools that do not see inside pthreadpool.
 template <typename Task>
-void run_parallel(pthreadpool_t pool, std::size_t count, Task& task) {
+void run_parallel(pthreadpool_t pool, std::size_t count, Task& task, bool last = false) {
     struct Handover {
         Task* task;
         std::atomic<bool> started{false};
@@ -74,7 +75,7 @@ void run_parallel(pthreadpool_t pool, std::size_t count, Task& task) {
             (*h.task)(i);
             h.ended.fetch_add(1, std::memory_order_release);
         },
-        &handover, count, 0);
+        &handover, count, last ? PTHREADPOOL_FLAG_YIELD_WORKERS : 0);
     static_cast<void>(handover.ended.load(std::memory_order_acquire));
 }
 
@@ -160,7 +161,7 @@ std::vector<dlib::rectangle> find_faces(FaceSearch& s, const dlib::cv_image<unsi
             }
         }
     };
-    run_parallel(s.pool, task_total, scan);
+    run_parallel(s.pool, task_total, scan, true);
 
     // From here on dlib's own order: each filter's detections sorted by score, all filters' sorted
     // again, then overlap suppression.
