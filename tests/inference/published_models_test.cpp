@@ -1,10 +1,14 @@
 // The published hand and pose models against the plain reference evaluation.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <random>
@@ -181,16 +185,39 @@ std::size_t thread_count() {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"), {}));
 }
 
+std::string thread_names() {
+    std::string names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        names += " " + name;
+    }
+    return names;
+}
+
+// Runs `work` on a thread of its own and returns once that thread has left /proc/self/task, which
+// can be a moment after the join.
+void run_on_own_thread(const std::function<void()>& work) {
+    pid_t id = 0;
+    std::thread([&] {
+        id = gettid();
+        work();
+    }).join();
+    const std::filesystem::path entry = std::filesystem::path("/proc/self/task") / std::to_string(id);
+    while (std::filesystem::exists(entry)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 // oneDNN's OpenMP would start a team of threads on the first parallel region and keep them.
 TEST(OnednnRuntime, StartsNoThreadsOfItsOwn) {
     CORVALO_REQUIRE_MODEL_FILE(path, "hand/hand_landmark_full.tflite");
     ModelRunner runner(path, 1, PoolUse::where_it_pays, Runtime::onednn);
     // A first thread of the process starts ThreadSanitizer's own helper thread, if any.
-    std::thread([] {}).join();
+    run_on_own_thread([] {});
     const std::size_t before = thread_count();
     runner.run();
-    std::thread([&] { runner.run(); }).join();
-    EXPECT_EQ(thread_count(), before);
+    run_on_own_thread([&] { runner.run(); });
+    EXPECT_EQ(thread_count(), before) << thread_names();
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModels, PublishedModelTest, ::testing::ValuesIn(published_models),
