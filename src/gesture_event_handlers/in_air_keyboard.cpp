@@ -47,7 +47,8 @@ InAirKeyboard::InAirKeyboard(View& view, std::shared_ptr<Keyboard> keyboard, Web
          [this](const Json& args) { press_special_key_combination(args[0].get<std::vector<std::string>>()); }},
     };
     gestures = config_texts("events/keyboard/gestures");
-    gesture_type = "_" + config_text("events/keyboard/gesture_type");
+    gesture_type = config_text("events/keyboard/gesture_type");
+    gesture_type.insert(gesture_type.begin(), '_');
     for (const auto& landmark : config_texts("events/keyboard/landmarks")) {
         const auto gesture = _click_gesture(landmark);
         if (std::ranges::find(gestures, gesture) == gestures.end()) {
