@@ -1,11 +1,12 @@
 #pragma once
 // dlib's pyramid_down<N> of a grey picture (a bilinear resize to (N - 1) / N of each side), the same
 // bytes with less work: each column's source and weights once per picture size instead of on every
-// row. Each value goes through dlib's operations in dlib's order, so the file must be built without
-// contracting multiplications and additions.
+// row, and eight columns at a time. Each value goes through dlib's operations in dlib's order, so the
+// file must be built without contracting multiplications and additions.
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include <dlib/array2d.h>
@@ -86,7 +87,27 @@ private:
         const float* __restrict inv_frac = inv_frac_.data();
         unsigned char* __restrict written = out;
         const long wide_end = wide_end_;
-        for (long c = 0; c < wide_end; ++c) {
+        long c = 0;
+        // Eight columns at a time: the same operations on each, side by side.
+        for (; c + lanes <= wide_end; c += lanes) {
+            Ints top_left, top_right, bottom_left, bottom_right;
+            for (int k = 0; k < lanes; ++k) {
+                top_left[k] = top[left[c + k]];
+                top_right[k] = top[right[c + k]];
+                bottom_left[k] = bottom[left[c + k]];
+                bottom_right[k] = bottom[right[c + k]];
+            }
+            Floats f, inv_f;
+            std::memcpy(&f, frac + c, sizeof f);
+            std::memcpy(&inv_f, inv_frac + c, sizeof inv_f);
+            const Floats value = inv_tb * inv_f * __builtin_convertvector(top_left, Floats) +
+                                 inv_tb * f * __builtin_convertvector(top_right, Floats) +
+                                 tb * inv_f * __builtin_convertvector(bottom_left, Floats) +
+                                 tb * f * __builtin_convertvector(bottom_right, Floats);
+            const Ints rounded = __builtin_convertvector(__builtin_convertvector(value, Doubles) + 0.5, Ints);
+            for (int k = 0; k < lanes; ++k) written[c + k] = static_cast<unsigned char>(rounded[k]);
+        }
+        for (; c < wide_end; ++c) {
             const float value = inv_tb * inv_frac[c] * static_cast<float>(top[left[c]]) +
                                 inv_tb * frac[c] * static_cast<float>(top[right[c]]) +
                                 tb * inv_frac[c] * static_cast<float>(bottom[left[c]]) +
@@ -102,6 +123,11 @@ private:
             dlib::assign_pixel(out[c], temp);
         }
     }
+
+    static constexpr int lanes = 8;
+    typedef int Ints __attribute__((vector_size(lanes * sizeof(int))));
+    typedef float Floats __attribute__((vector_size(lanes * sizeof(float))));
+    typedef double Doubles __attribute__((vector_size(lanes * sizeof(double))));
 
     long in_nc_ = -1;
     long out_nc_ = -1;
