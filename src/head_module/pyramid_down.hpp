@@ -87,6 +87,12 @@ private:
         const float* __restrict inv_frac = inv_frac_.data();
         unsigned char* __restrict written = out;
         const long wide_end = wide_end_;
+        // dlib's weighted sum of one column's four pixels, or of eight columns side by side. Vectors go
+        // by reference: the baseline build has no AVX registers to pass them in.
+        const auto blend = [tb, inv_tb](auto& value, const auto& inv_f, const auto& f, const auto& top_left,
+                                        const auto& top_right, const auto& bottom_left, const auto& bottom_right) {
+            value = inv_tb * inv_f * top_left + inv_tb * f * top_right + tb * inv_f * bottom_left + tb * f * bottom_right;
+        };
         long c = 0;
         // Eight columns at a time: the same operations on each, side by side.
         for (; c + lanes <= wide_end; c += lanes) {
@@ -100,18 +106,16 @@ private:
             Floats f, inv_f;
             std::memcpy(&f, frac + c, sizeof f);
             std::memcpy(&inv_f, inv_frac + c, sizeof inv_f);
-            const Floats value = inv_tb * inv_f * __builtin_convertvector(top_left, Floats) +
-                                 inv_tb * f * __builtin_convertvector(top_right, Floats) +
-                                 tb * inv_f * __builtin_convertvector(bottom_left, Floats) +
-                                 tb * f * __builtin_convertvector(bottom_right, Floats);
+            Floats value;
+            blend(value, inv_f, f, __builtin_convertvector(top_left, Floats), __builtin_convertvector(top_right, Floats),
+                  __builtin_convertvector(bottom_left, Floats), __builtin_convertvector(bottom_right, Floats));
             const Ints rounded = __builtin_convertvector(__builtin_convertvector(value, Doubles) + 0.5, Ints);
             for (int k = 0; k < lanes; ++k) written[c + k] = static_cast<unsigned char>(rounded[k]);
         }
         for (; c < wide_end; ++c) {
-            const float value = inv_tb * inv_frac[c] * static_cast<float>(top[left[c]]) +
-                                inv_tb * frac[c] * static_cast<float>(top[right[c]]) +
-                                tb * inv_frac[c] * static_cast<float>(bottom[left[c]]) +
-                                tb * frac[c] * static_cast<float>(bottom[right[c]]);
+            float value;
+            blend(value, inv_frac[c], frac[c], static_cast<float>(top[left[c]]), static_cast<float>(top[right[c]]),
+                  static_cast<float>(bottom[left[c]]), static_cast<float>(bottom[right[c]]));
             written[c] = static_cast<unsigned char>(static_cast<double>(value) + 0.5);
         }
         for (long c = wide_end_; c < out_nc; ++c) {
