@@ -1,7 +1,8 @@
 #pragma once
 // A faster float_spatially_filter_image_separable of dlib: the same multiplications and additions in
 // the same order for every pixel, so exactly the same result, but `Lanes` pixels at a time where
-// dlib takes 8, and its one-at-a-time last columns side by side.
+// dlib takes 8 (two such vectors together, where the registers hold both), and its one-at-a-time
+// last columns side by side.
 
 #include <algorithm>
 #include <cstdint>
@@ -21,6 +22,9 @@ class SeparableFilter {
     static constexpr int block_lanes = Lanes < 8 ? Lanes : 8;
     // dlib's last columns, fewer than 8, side by side.
     static constexpr int tail_lanes = 8;
+    // Vectors summed side by side, sharing each coefficient's load: two where the registers hold
+    // both vectors' sums; with 16 lanes one alone measured faster.
+    static constexpr int wide = Lanes < 16 ? 2 : 1;
     typedef float Vector __attribute__((vector_size(Lanes * sizeof(float))));
     typedef float Block __attribute__((vector_size(block_lanes * sizeof(float))));
     typedef float Tail __attribute__((vector_size(tail_lanes * sizeof(float))));
@@ -68,28 +72,41 @@ public:
     }
 
 private:
-    // dlib's sum for one block of pixels, `pixels(n)` pointing at the pixels of tap n: taps in three
-    // interleaved partial sums, the leftover taps in the first, then first + (second + third).
-    // `Taps`, when not 0, is the filter's length known when compiling.
-    template <typename V, long Taps, typename Pixels>
-    static void block_sum(const float* filter, long filter_taps, Pixels&& pixels, V& sum1) {
+    // dlib's sum for `Blocks` blocks of pixels side by side, `pixels(n, k)` pointing at block k's
+    // pixels of tap n: taps in three interleaved partial sums, the leftover taps in the first, then
+    // first + (second + third). The blocks share each coefficient's load. `Taps`, when not 0, is the
+    // filter's length known when compiling.
+    template <typename V, long Taps, int Blocks, typename Pixels>
+    static void block_sums(const float* filter, long filter_taps, Pixels&& pixels, V (&sum1)[Blocks]) {
         const long taps = Taps > 0 ? Taps : filter_taps;
-        V sum2{}, sum3{}, p;
-        sum1 = V{};
+        V sum2[Blocks], sum3[Blocks], p;
+        for (int k = 0; k < Blocks; ++k) sum1[k] = sum2[k] = sum3[k] = V{};
         long n = 0;
         for (; n < taps - 2; n += 3) {
-            std::memcpy(&p, pixels(n), sizeof p);
-            sum1 += p * filter[n];
-            std::memcpy(&p, pixels(n + 1), sizeof p);
-            sum2 += p * filter[n + 1];
-            std::memcpy(&p, pixels(n + 2), sizeof p);
-            sum3 += p * filter[n + 2];
+            const float f1 = filter[n], f2 = filter[n + 1], f3 = filter[n + 2];
+            for (int k = 0; k < Blocks; ++k) {
+                std::memcpy(&p, pixels(n, k), sizeof p);
+                sum1[k] += p * f1;
+                std::memcpy(&p, pixels(n + 1, k), sizeof p);
+                sum2[k] += p * f2;
+                std::memcpy(&p, pixels(n + 2, k), sizeof p);
+                sum3[k] += p * f3;
+            }
         }
         for (; n < taps; ++n) {
-            std::memcpy(&p, pixels(n), sizeof p);
-            sum1 += p * filter[n];
+            for (int k = 0; k < Blocks; ++k) {
+                std::memcpy(&p, pixels(n, k), sizeof p);
+                sum1[k] += p * filter[n];
+            }
         }
-        sum1 += sum2 + sum3;
+        for (int k = 0; k < Blocks; ++k) sum1[k] += sum2[k] + sum3[k];
+    }
+
+    template <typename V, long Taps, typename Pixels>
+    static void block_sum(const float* filter, long filter_taps, Pixels&& pixels, V& sum) {
+        V sums[1];
+        block_sums<V, Taps, 1>(filter, filter_taps, [&](long n, int) { return pixels(n); }, sums);
+        sum = sums[0];
     }
 
     // dlib's sum for pixels of its last columns, here side by side: the taps in turn.
@@ -157,6 +174,12 @@ private:
             const float* row = &in[r][0] - first_col_;
             float* scratch = scratch_row(r);
             long c = first_col_;
+            Vector sums[wide];
+            for (; c + wide * Lanes <= blocks_end_; c += wide * Lanes) {
+                block_sums<Vector, Taps, wide>(
+                    filter, row_taps_, [&](long n, int k) { return row + c + k * Lanes + n; }, sums);
+                for (int k = 0; k < wide; ++k) store(sums[k], scratch + c + k * Lanes);
+            }
             Vector sum;
             for (; c + Lanes <= blocks_end_; c += Lanes) {
                 block_sum<Vector, Taps>(filter, row_taps_, [&](long n) { return row + c + n; }, sum);
@@ -196,6 +219,14 @@ private:
             float* row = &out[r][0];
             long c = first_col_;
             const auto pixels = [&](long m) { return window + m * stride + c; };
+            Vector sums[wide];
+            for (; c + wide * Lanes <= blocks_end_; c += wide * Lanes) {
+                block_sums<Vector, Taps, wide>(
+                    filter, col_taps_, [&](long m, int k) { return pixels(m) + k * Lanes; }, sums);
+                for (int k = 0; k < wide; ++k) {
+                    AddTo ? add_and_store(sums[k], row + c + k * Lanes) : store(sums[k], row + c + k * Lanes);
+                }
+            }
             Vector sum;
             for (; c + Lanes <= blocks_end_; c += Lanes) {
                 block_sum<Vector, Taps>(filter, col_taps_, pixels, sum);
