@@ -3,6 +3,7 @@
 // name stays inside the build: the dlib code each one instantiates runs with its own instructions.
 #include <algorithm>
 #include <atomic>
+#include <thread>
 #include <type_traits>
 
 #include "head_module/face_search.hpp"
@@ -113,21 +114,29 @@ std::vector<dlib::rectangle> find_faces(FaceSearch& s, const dlib::cv_image<unsi
     const int cell_size = static_cast<int>(scanner.get_cell_size());
     const std::size_t level_total = level_count(scanner, dlib::get_rect(image));
 
-    // The picture pyramid, each level from the one above it.
+    // The picture pyramid, each level from the one above it, and each level's features. Whichever
+    // thread takes the first piece of work makes the levels one after the other, while the others
+    // take the levels' features in turn, each as soon as its level is made (level 0, the picture, at
+    // once).
     const Pyramid pyramid;
     s.levels.resize(level_total - 1);
     space.shrinks.resize(level_total - 1);
-    for (std::size_t l = 1; l < level_total; ++l) {
-        if (l == 1) {
-            space.shrinks[0](image, s.levels[0]);
-        } else {
-            space.shrinks[l - 1](s.levels[l - 2], s.levels[l - 1]);
-        }
-    }
-
     s.features.resize(level_total);
     space.extractors.resize(level_total);
-    auto extract = [&](std::size_t l) {
+    std::atomic<std::size_t> next_work{0};    // 0: the pyramid; 1 + l: level l's features
+    std::atomic<std::size_t> levels_made{1};  // level 0 is the picture
+    const auto make_pyramid = [&] {
+        for (std::size_t l = 1; l < level_total; ++l) {
+            if (l == 1) {
+                space.shrinks[0](image, s.levels[0]);
+            } else {
+                space.shrinks[l - 1](s.levels[l - 2], s.levels[l - 1]);
+            }
+            levels_made.store(l + 1, std::memory_order_release);
+        }
+    };
+    const auto extract = [&](std::size_t l) {
+        while (levels_made.load(std::memory_order_acquire) <= l) std::this_thread::yield();
         FhogExtractor& fhog = space.extractors[l];
         if (l == 0) {
             fhog(image, s.features[0], cell_size, s.window_height, s.window_width);
@@ -135,7 +144,12 @@ std::vector<dlib::rectangle> find_faces(FaceSearch& s, const dlib::cv_image<unsi
             fhog(s.levels[l - 1], s.features[l], cell_size, s.window_height, s.window_width);
         }
     };
-    run_parallel(s.pool, level_total, extract);
+    auto make_levels = [&](std::size_t) {
+        for (std::size_t work; (work = next_work.fetch_add(1, std::memory_order_relaxed)) <= level_total;) {
+            work == 0 ? make_pyramid() : extract(work - 1);
+        }
+    };
+    run_parallel(s.pool, pthreadpool_get_threads_count(s.pool), make_levels);
 
     const long box_height = s.window_height - 2 * static_cast<long>(scanner.get_padding());
     const long box_width = s.window_width - 2 * static_cast<long>(scanner.get_padding());
