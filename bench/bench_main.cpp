@@ -1,4 +1,5 @@
-// The benchmarks' main: Google Benchmark's, run as on an AVX2 processor when CORVALO_BENCH_AVX2 is 1.
+// The benchmarks' main: Google Benchmark's, with OpenCV's loops on the calling threads as the program
+// has them, run as on an AVX2 processor when CORVALO_BENCH_AVX2 is 1.
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "app/instruction_set_limit.hpp"
 #include "core/errors.hpp"
+#include "core/opencv_threads.hpp"
 
 namespace {
 
@@ -21,6 +23,7 @@ bool avx2_limit_asked() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    corvalo::run_opencv_loops_on_calling_threads();
     try {
         const bool limited = avx2_limit_asked();
         if (limited) corvalo::limit_instruction_sets_to_avx2();

@@ -13,7 +13,6 @@
 #include "body_module/body_position.hpp"
 #include "camera_frame.hpp"
 #include "core/model.hpp"
-#include "core/opencv_threads.hpp"
 #include "gesture_events/keyboard_events.hpp"
 #include "mode_controller/mode_controller.hpp"
 #include "platform/recording/recording_platform.hpp"
@@ -48,7 +47,6 @@ cv::Mat fitted_picture(const char* relative) {
 // configuration loaded already.
 void run_frame_passes(benchmark::State& state, const cv::Mat& camera, const Json& mode_table,
                       recording::RecordingPlatform& platform) {
-    run_opencv_loops_on_calling_threads();
     EventEditor events;
     View view(camera.rows, camera.cols, true, nullptr);
     Model model;

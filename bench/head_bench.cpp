@@ -16,7 +16,6 @@
 #include <opencv2/imgproc.hpp>
 
 #include "camera_frame.hpp"
-#include "core/opencv_threads.hpp"
 #include "head_module/face_search.hpp"
 #include "head_module/face_shape_finder.hpp"
 #include "head_module/head_landmark_detector.hpp"
@@ -54,7 +53,6 @@ std::optional<InstructionSet> instruction_set_argument(benchmark::State& state, 
 
 // dlib's detector and shape predictor as they come, on one thread.
 void BM_HeadFramePlainDlib(benchmark::State& state) {
-    run_opencv_loops_on_calling_threads();
     dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();
     dlib::shape_predictor predictor;
     dlib::deserialize(model.string()) >> predictor;
@@ -69,7 +67,6 @@ void BM_HeadFramePlainDlib(benchmark::State& state) {
 }
 
 void BM_HeadFrame(benchmark::State& state) {
-    run_opencv_loops_on_calling_threads();
     use_data_folder(testing::shipped_data_folder());
     Config::_reset();
     const HeadLandmarkDetector detector;
