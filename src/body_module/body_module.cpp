@@ -14,6 +14,7 @@ ModuleKind BodyModule::kind() {
     kind.gesture_class = gesture_class<BodyGesture>();
     kind.landmark_detector_class = [] { return std::make_unique<BodyLandmarkDetector>(); };
     kind.tracker_names = {"body"};
+    kind.pre_initialize = &BodyModule::pre_initialize;
     return kind;
 }
 

@@ -12,6 +12,10 @@ public:
 
     // BodyPosition, BodyGesture, BodyLandmarkDetector and the tracker "body".
     static ModuleKind kind();
+
+    // BodyModule's one-time class set-up, with a flag of its own.
+    static void pre_initialize() { pre_initialize_class<BodyModule>(); }
+    static inline bool _pre_initialized = false;
 };
 
 }  // namespace corvalo

@@ -1,6 +1,5 @@
 #include "core/module.hpp"
 
-
 #include <iterator>
 
 #include "core/errors.hpp"
@@ -8,6 +7,11 @@
 namespace corvalo {
 
 Module::Module(ModuleKind kind) : _gesture_class(std::move(kind.gesture_class)) {
+    if (kind.pre_initialize) {
+        kind.pre_initialize();
+    } else {
+        pre_initialize();
+    }
     for (const auto& name : kind.tracker_names) {
         _position_trackers.emplace(name, std::make_shared<PositionTracker>(name, kind.position_class));
     }

@@ -38,11 +38,23 @@ struct ModuleKind {
         throw NotImplementedError();
     };
     std::set<std::string> tracker_names;
+    // The class's one-time set-up, run before anything else of a new module.
+    std::function<void()> pre_initialize;
 };
+
+// Runs the one-time set-up hook of module class M unless M's own flag says it ran, then sets that
+// flag. Each class has a flag of its own; the main thread calls this, never during a frame.
+template <typename M>
+void pre_initialize_class() {
+    if (M::_pre_initialized) return;
+    M::_do_pre_initiaization();
+    M::_pre_initialized = true;
+}
 
 class Module {
 public:
-    // One tracker per tracker name, then the detector. A new module holds no gesture and is inactive.
+    // The kind's one-time class set-up (Module's own when it gives none), then one tracker per
+    // tracker name, then the detector. A new module holds no gesture and is inactive.
     explicit Module(ModuleKind kind = {});
     virtual ~Module() = default;
     Module(const Module&) = delete;
@@ -65,6 +77,13 @@ public:
 
     // Resets every tracker.
     void reset();
+
+    // The class's one-time set-up; a concrete module class has its own flag and operation of this
+    // name. It may also be called before any module of the class exists.
+    static void pre_initialize() { pre_initialize_class<Module>(); }
+    // The hook for costly one-time set-up of a module class; none is needed, so it does nothing.
+    static void _do_pre_initiaization() {}
+    static inline bool _pre_initialized = false;
 
 private:
     GestureSet _update_trackers_and_factories(RawData& raw_data);

@@ -14,6 +14,7 @@ ModuleKind HandModule::kind() {
     kind.gesture_class = gesture_class<HandGesture>();
     kind.landmark_detector_class = [] { return std::make_unique<HandLandmarkDetector>(); };
     kind.tracker_names = {"Right", "Left"};
+    kind.pre_initialize = &HandModule::pre_initialize;
     return kind;
 }
 

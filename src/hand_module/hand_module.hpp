@@ -12,6 +12,10 @@ public:
 
     // HandPosition, HandGesture, HandLandmarkDetector and the trackers "Left" and "Right".
     static ModuleKind kind();
+
+    // HandModule's one-time class set-up, with a flag of its own.
+    static void pre_initialize() { pre_initialize_class<HandModule>(); }
+    static inline bool _pre_initialized = false;
 };
 
 }  // namespace corvalo

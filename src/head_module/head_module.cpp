@@ -14,6 +14,7 @@ ModuleKind HeadModule::kind() {
     kind.gesture_class = gesture_class<HeadGesture>();
     kind.landmark_detector_class = [] { return std::make_unique<HeadLandmarkDetector>(); };
     kind.tracker_names = {"head"};
+    kind.pre_initialize = &HeadModule::pre_initialize;
     return kind;
 }
 

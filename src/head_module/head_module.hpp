@@ -13,6 +13,10 @@ public:
 
     // HeadPosition, HeadGesture, HeadLandmarkDetector and the tracker "head".
     static ModuleKind kind();
+
+    // HeadModule's one-time class set-up, with a flag of its own.
+    static void pre_initialize() { pre_initialize_class<HeadModule>(); }
+    static inline bool _pre_initialized = false;
 };
 
 }  // namespace corvalo

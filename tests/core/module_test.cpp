@@ -130,5 +130,33 @@ TEST(Module, DetectorErrorsPassThrough) {
     EXPECT_THROW(module.update_and_get_activated_gestures(data, cv::Mat()), RuntimeError);
 }
 
+// A module class whose one-time set-up can be counted.
+class CountingModule : public Module {
+public:
+    explicit CountingModule(ModuleKind kind) : Module(with_class_set_up(std::move(kind))) {}
+    static void pre_initialize() { pre_initialize_class<CountingModule>(); }
+    static void _do_pre_initiaization() { ++set_ups; }
+    static inline bool _pre_initialized = false;
+    static inline int set_ups = 0;
+
+private:
+    static ModuleKind with_class_set_up(ModuleKind kind) {
+        kind.pre_initialize = &CountingModule::pre_initialize;
+        return kind;
+    }
+};
+
+TEST(Module, TheClassIsSetUpOnceByItsFirstModuleWithAFlagOfItsOwn) {
+    const bool module_class_set_up = Module::_pre_initialized;
+    auto scene = std::make_shared<FakeScene>();
+    CountingModule first(testing::fake_module_kind(scene));
+    EXPECT_EQ(CountingModule::set_ups, 1);
+    CountingModule second(testing::fake_module_kind(scene));
+    CountingModule::pre_initialize();
+    EXPECT_EQ(CountingModule::set_ups, 1);
+    EXPECT_TRUE(CountingModule::_pre_initialized);
+    EXPECT_EQ(Module::_pre_initialized, module_class_set_up) << "the base class keeps its own flag";
+}
+
 }  // namespace
 }  // namespace corvalo

@@ -12,6 +12,7 @@
 #include "hand_module/hand_landmark_detector.hpp"
 #include "hand_module/hand_position.hpp"
 #include "hand_module/support/reference_hands.hpp"
+#include "head_module/head_module.hpp"
 #include "support/temporary_data_folder.hpp"
 #include "tools/config.hpp"
 
@@ -51,6 +52,16 @@ protected:
 
 TEST_F(HandModuleTest, KindNamesTheHandClassesAndBothHands) {
     EXPECT_EQ(HandModule::kind().tracker_names, (std::set<std::string>{"Left", "Right"}));
+}
+
+TEST_F(HandModuleTest, TheFirstModuleSetsUpTheHandClassAlone) {
+    HandModule::_pre_initialized = false;
+    HeadModule::_pre_initialized = false;
+    HandModule module;
+    EXPECT_TRUE(HandModule::_pre_initialized);
+    EXPECT_FALSE(HeadModule::_pre_initialized);
+    HeadModule::pre_initialize();
+    EXPECT_TRUE(HeadModule::_pre_initialized) << "before any head module exists";
 }
 
 TEST_F(HandModuleTest, MissingModelFileStopsTheModuleNamingTheFile) {
