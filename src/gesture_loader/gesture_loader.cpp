@@ -50,4 +50,9 @@ void GestureLoader::add_gestures_to_model(Model& model, const std::set<std::stri
     }
 }
 
+void GestureLoader::add_new_gesture(const std::string& /*module_name*/, const std::string& /*gesture_name*/,
+                                    const PrimitiveSet& /*primitives*/) {}
+
+void GestureLoader::remove_gesture(const std::string& /*module_name*/, const std::string& /*gesture_name*/) {}
+
 }  // namespace corvalo

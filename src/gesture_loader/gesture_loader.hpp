@@ -40,6 +40,11 @@ public:
     // carrying it; what was added before a failure stays.
     void add_gestures_to_model(Model& model, const std::set<std::string>& gesture_names) const;
 
+    // Offered for adding or removing one gesture definition by hand; both do nothing.
+    void add_new_gesture(const std::string& module_name, const std::string& gesture_name,
+                         const PrimitiveSet& primitives);
+    void remove_gesture(const std::string& module_name, const std::string& gesture_name);
+
 private:
     // MissingKeyError naming the module, located in gestures.json, when no kind has the name.
     ModuleFactory _module_factory(const std::string& module_name) const;
