@@ -1,7 +1,6 @@
 #include "gesture_events/hand_landmarks.hpp"
 
 #include "core/errors.hpp"
-#include "hand_module/hand_position.hpp"
 
 namespace corvalo {
 
@@ -17,13 +16,10 @@ const Coordinates& hand_landmark(const Position& position, const std::string& na
     return *landmark;
 }
 
-double hand_landmarks_distance(const Position& position, const std::string& name1, const std::string& name2,
-                               const std::string& event_name) {
-    return dist(hand_landmark(position, name1, event_name), hand_landmark(position, name2, event_name));
-}
-
-double hand_palm_height(const Position& position, const std::string& event_name) {
-    return hand_landmarks_distance(position, "middle_base", "wrist", event_name);
+const HandMeasures& hand_measures(const Position& position, const std::string& event_name) {
+    const auto* measures = dynamic_cast<const HandMeasures*>(&position);
+    if (measures == nullptr) throw RuntimeError(event_name + ": the gesture's position is not a hand's");
+    return *measures;
 }
 
 }  // namespace corvalo

@@ -32,18 +32,21 @@ PalmHeightChangeEvent::PalmHeightChangeEvent(std::optional<std::int64_t> active_
 
 void PalmHeightChangeEvent::_check_state() { _state = _gestures.at("hand").at(facing_camera) != nullptr; }
 
-std::int64_t PalmHeightChangeEvent::_get_level() const {
+std::optional<std::int64_t> PalmHeightChangeEvent::_get_level() const {
     const auto position = newest_position(*_gestures.at("hand").at(facing_camera), "PalmHeightChangeEvent");
-    const double palm_height = hand_palm_height(*position, "PalmHeightChangeEvent");
+    const auto palm_height = hand_measures(*position, "PalmHeightChangeEvent").get_palm_height();
+    if (!palm_height) return std::nullopt;
     const auto bound_count = static_cast<std::int64_t>(_palm_height_levels.size());
     for (std::int64_t i = 0; i < bound_count; ++i) {
-        if (palm_height < _palm_height_levels[static_cast<std::size_t>(i)]) return i - 1;
+        if (*palm_height < _palm_height_levels[static_cast<std::size_t>(i)]) return i - 1;
     }
     return bound_count - 1;
 }
 
 void PalmHeightChangeEvent::update() {
-    const std::int64_t level = _get_level();
+    const auto measured_level = _get_level();
+    if (!measured_level) return;
+    const std::int64_t level = *measured_level;
     if (!_state || _active_level == level) {
         _frame_count = 0;
         return;

@@ -31,8 +31,9 @@ public:
 protected:
     void _check_state() override;
     // The index of the bound before the first bound above the palm height: -1 below the first
-    // bound, the last index at or above the last one.
-    std::int64_t _get_level() const;
+    // bound, the last index at or above the last one; none without a palm height, and the frame
+    // then leaves the count as it is.
+    std::optional<std::int64_t> _get_level() const;
 
 private:
     const std::vector<double> _palm_height_levels;

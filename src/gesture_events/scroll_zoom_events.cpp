@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "gesture_events/hand_landmarks.hpp"
-#include "hand_module/hand_position.hpp"
+#include "hand_module/hand_measures.hpp"
 #include "tools/config_settings.hpp"
 
 namespace corvalo {
@@ -33,15 +33,22 @@ ScrollEvent::ScrollEvent()
 void ScrollEvent::_check_state() { _state = _gestures.at("hand").at(scroll_gesture) != nullptr; }
 
 bool ScrollEvent::_index_middle_together(const Position& position) const {
-    const double palm_height = hand_palm_height(position, "ScrollEvent");
-    if (palm_height == 0) return false;
-    return hand_landmarks_distance(position, "index_tip", "middle_tip", "ScrollEvent") / palm_height < _threshold;
+    const auto& hand = hand_measures(position, "ScrollEvent");
+    const auto palm_height = hand.get_palm_height();
+    if (!palm_height || *palm_height == 0) return false;
+    return hand.get_landmarks_distance("index_tip", "middle_tip") / *palm_height < _threshold;
 }
 
 double ScrollEvent::_get_tip_and_upperj_diff(const Position& position) const {
     const double tip_y = hand_landmark(position, "middle_tip", "ScrollEvent").at(1);
     const double joint_y = hand_landmark(position, "middle_upperj", "ScrollEvent").at(1);
-    return (tip_y - joint_y) / hand_palm_height(position, "ScrollEvent");
+    return (tip_y - joint_y) / hand_measures(position, "ScrollEvent").get_palm_height().value();
+}
+
+double ScrollEvent::_get_avg_index_tip_y(const std::vector<std::shared_ptr<const Position>>& positions) {
+    double sum = 0;
+    for (const auto& position : positions) sum += hand_landmark(*position, "index_tip", "ScrollEvent").at(1);
+    return sum / static_cast<double>(positions.size());
 }
 
 void ScrollEvent::update() {
@@ -86,9 +93,10 @@ std::optional<double> ZoomEvent::_get_hands_dist() const {
     const auto pos2 = newest_position(*_gestures.at("off_hand").at(index_pinch), "ZoomEvent");
     const double fingers_dist =
         dist(hand_landmark(*pos1, "index_tip", "ZoomEvent"), hand_landmark(*pos2, "index_tip", "ZoomEvent"));
-    const double tot_palm_height = hand_palm_height(*pos1, "ZoomEvent") + hand_palm_height(*pos2, "ZoomEvent");
-    if (tot_palm_height == 0) return std::nullopt;
-    return fingers_dist * 2 / tot_palm_height;
+    const auto palm_height1 = hand_measures(*pos1, "ZoomEvent").get_palm_height();
+    const auto palm_height2 = hand_measures(*pos2, "ZoomEvent").get_palm_height();
+    if (!palm_height1 || !palm_height2 || *palm_height1 + *palm_height2 == 0) return std::nullopt;
+    return fingers_dist * 2 / (*palm_height1 + *palm_height2);
 }
 
 void ZoomEvent::update() {

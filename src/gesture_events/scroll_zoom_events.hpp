@@ -12,7 +12,9 @@
 // above 0.05 in magnitude. The first update of each activation only records the distance.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "gesture_events/gesture_events.hpp"
 #include "gesture_events/simple_gesture_event.hpp"
@@ -33,11 +35,15 @@ public:
 
     void update() override;
 
+    // The mean index_tip y of the positions, which must not be empty.
+    static double _get_avg_index_tip_y(const std::vector<std::shared_ptr<const Position>>& positions);
+
 protected:
     void _check_state() override;
-    // The fingertips' distance below the threshold in palm heights; false for a palm height of 0.
+    // The fingertips' distance below the threshold in palm heights; false for a palm height of 0 or
+    // none.
     bool _index_middle_together(const Position& position) const;
-    // (middle_tip y - middle_upperj y) / palm height.
+    // (middle_tip y - middle_upperj y) / palm height, for a position whose fingertips are together.
     double _get_tip_and_upperj_diff(const Position& position) const;
 
 private:
@@ -62,7 +68,8 @@ protected:
     // Active while both pinches are live; becoming active forgets the recorded distance.
     void _check_state() override;
     std::int64_t _get_frames_held() const;
-    // The index fingertips' distance over the mean palm height; none for a total palm height of 0.
+    // The index fingertips' distance over the mean palm height; none when a palm height is none or
+    // their total is 0.
     std::optional<double> _get_hands_dist() const;
 
 private:

@@ -20,13 +20,6 @@ PrimitiveNames all_primitive_names() {
 
 }  // namespace
 
-double dist(const Coordinates& x, const Coordinates& y) {
-    if (x.size() != y.size()) throw ValueError("Cannot measure between landmarks of different dimensions");
-    double sum = 0.0;
-    for (std::size_t i = 0; i < x.size(); ++i) sum += (x[i] - y[i]) * (x[i] - y[i]);
-    return std::sqrt(sum);
-}
-
 const OrderedMap<std::string, HandPosition::Calculator>& HandPosition::_get_primitives_calculators() {
     static const OrderedMap<std::string, Calculator> calculators = [] {
         OrderedMap<std::string, Calculator> map;
@@ -104,21 +97,6 @@ const Coordinates* HandPosition::get_landmark(const std::string& name) const {
 }
 
 const PrimitiveNames& HandPosition::get_primitives_names() const { return _used_primitives; }
-
-const Coordinates& HandPosition::_landmark(const std::string& name) const {
-    const Coordinates* coordinates = get_landmark(name);
-    if (!coordinates) throw RuntimeError("The hand position holds no landmark " + name);
-    return *coordinates;
-}
-
-double HandPosition::get_landmarks_distance(const std::string& name1, const std::string& name2) const {
-    return dist(_landmark(name1), _landmark(name2));
-}
-
-std::optional<double> HandPosition::get_palm_height() const {
-    if (!get_landmark("wrist") || !get_landmark("middle_base")) return std::nullopt;
-    return get_landmarks_distance("middle_base", "wrist");
-}
 
 double HandPosition::get_palm_scalar() const {
     return get_landmarks_distance("wrist", "index_base") + get_landmarks_distance("wrist", "pinky_base") +

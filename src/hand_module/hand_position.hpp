@@ -10,14 +10,11 @@
 
 #include "core/ordered_map.hpp"
 #include "core/position.hpp"
+#include "hand_module/hand_measures.hpp"
 
 namespace corvalo {
 
-// Euclidean distance over every component of the two vectors (z counts like x and y). Fails with
-// ValueError when their lengths differ.
-double dist(const Coordinates& x, const Coordinates& y);
-
-class HandPosition : public Position {
+class HandPosition : public Position, public HandMeasures {
 public:
     // Reads the pinch, scissor and fold settings of modules/hand (also without landmarks). With
     // landmarks, computes every used primitive (all 22 when `used_primitives` is none); a used name
@@ -34,10 +31,6 @@ public:
     // The used set given to the constructor, or the 22 names.
     const PrimitiveNames& get_primitives_names() const override;
 
-    // Distance of the two landmarks; fails with RuntimeError naming a landmark the position lacks.
-    double get_landmarks_distance(const std::string& name1, const std::string& name2) const;
-    // d(middle_base, wrist), or none when either is missing.
-    std::optional<double> get_palm_height() const;
     // Perimeter of the triangle wrist, index_base, pinky_base.
     double get_palm_scalar() const;
     // Angle at joint2 between the directions to joint1 and joint3 in the picture plane, 0 to 180
@@ -58,7 +51,6 @@ private:
     void _calculate_primitives();
     void _calculate_primitive(const std::string& name) const;
     void _update_threshold_distance();
-    const Coordinates& _landmark(const std::string& name) const;
 
     bool _calculate_folded(const std::string& digit) const;
     bool _calculate_pinched(const std::string& digit) const;

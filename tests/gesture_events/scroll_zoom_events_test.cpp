@@ -8,6 +8,7 @@
 #include "core/errors.hpp"
 #include "event_frames.hpp"
 #include "gesture_events/click_press_events.hpp"
+#include "support/fake_recognition.hpp"
 
 namespace corvalo {
 namespace {
@@ -90,6 +91,17 @@ TEST_F(Scroll, TheBendOfTheMiddleFingerPlusAnOffsetIsTheSpeed) {
         {{-0.5}, -0.35},  // scrolling resumes with no new hold count
     };
     for (std::size_t i = 0; i < cases.size(); ++i) expect_speed(scrolling(cases[i].hand), "scroll", cases[i].speed, i + 1);
+}
+
+TEST(ScrollEvent, TheMeanIndexTipHeightOfPositions) {
+    std::vector<std::shared_ptr<const Position>> positions;
+    for (const double y : {0.2, 0.4, 0.9}) {
+        auto landmarks = std::make_shared<BodypartData>();
+        landmarks->set("index_tip", {0.5, y, 0.0});
+        positions.push_back(std::make_shared<testing::FakePosition>(landmarks, std::nullopt));
+    }
+    EXPECT_DOUBLE_EQ(ScrollEvent::_get_avg_index_tip_y(positions), 0.5);
+    EXPECT_DOUBLE_EQ(ScrollEvent::_get_avg_index_tip_y({positions.back()}), 0.9);
 }
 
 TEST_F(Scroll, ASpeedOfExactly005IsPassedOn) {

@@ -3,7 +3,8 @@
 //
 // A FakeScene says what the detector "sees": body part -> primitive name -> state. The detector
 // stores each as a landmark whose x is 1 (true) or 0 (false); FakePosition reads a primitive's state
-// back from the landmark of that name, and has none for a primitive without a landmark.
+// back from the landmark of that name, and has none for a primitive without a landmark. Its hand
+// measures are taken over the scene's further landmarks, as a hand position's are.
 
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "core/gesture.hpp"
 #include "core/module.hpp"
 #include "core/position.hpp"
+#include "hand_module/hand_measures.hpp"
 
 namespace corvalo::testing {
 
@@ -33,7 +35,7 @@ struct FakeScene {
     void hide(const std::string& bodypart) { bodyparts.erase(bodypart); }
 };
 
-class FakePosition : public Position {
+class FakePosition : public Position, public HandMeasures {
 public:
     // Without a used set, uses every primitive it has a landmark for.
     FakePosition(std::shared_ptr<const BodypartData> landmarks, const UsedPrimitives& used_primitives);
