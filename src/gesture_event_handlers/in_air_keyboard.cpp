@@ -8,7 +8,7 @@
 #include "platform/platform.hpp"
 #include "tools/config_settings.hpp"
 #include "tools/json_editors/in_air_keyboard_editor.hpp"
-#include "tools/upper_case.hpp"
+#include "tools/letter_case.hpp"
 #include "tools/view.hpp"
 
 namespace corvalo {
@@ -113,6 +113,13 @@ ButtonPtr InAirKeyboard::_make_button(const std::string& name) const {
     const std::string text = _caps_lock && !details.action ? upper_case(name) : name;
     return std::make_shared<const Button>(name, text, details.x, details.y, details.width, details.height,
                                           details.bg_colour, details.action);
+}
+
+const KeyDetails& InAirKeyboard::get_key_details(const Button& button) const {
+    auto found = all_keys.find(button.text);
+    if (found == all_keys.end()) found = all_keys.find(lower_case(button.text));
+    if (found == all_keys.end()) throw RuntimeError("Unknown Key Text: " + button.text);
+    return found->second;
 }
 
 void InAirKeyboard::open_link(const std::string& link) {

@@ -69,6 +69,10 @@ public:
     // "Key not defined: " + name before anything is pressed.
     void press_special_key_combination(const std::vector<std::string>& keys);
 
+    // The details of the key named by the button's text, or else by its text in lower case (a
+    // label that caps lock upper-cased); RuntimeError "Unknown Key Text: " + text otherwise.
+    const KeyDetails& get_key_details(const Button& button) const;
+
     // The key under a fingertip: its position in pixels and the key found, or nullptr.
     std::pair<PixelPosition, ButtonPtr> get_closest_key(const ActiveLandmark& landmark) const;
 

@@ -293,6 +293,18 @@ TEST_F(InAirKeyboardTest, NamesTheFileLacksAreRefusedWithoutSwitchingOrPressing)
     EXPECT_TRUE(platform.calls_of<CharacterSent>().empty());
 }
 
+TEST_F(InAirKeyboardTest, KeyDetailsAreFoundByTheTextOrItsLowerCase) {
+    InAirKeyboard board(*view, std::make_shared<Keyboard>(platform, diagnostics), platform.web_browser(), diagnostics);
+    const auto details_of = [&](const std::string& text) {
+        return board.get_key_details(Button("any", text, 0, 0, 1, 1, Json::array({0, 0, 0}), std::nullopt));
+    };
+    EXPECT_EQ(details_of("b").x, 40);
+    EXPECT_EQ(details_of("C").y, 50) << "a label that caps lock upper-cased";
+    EXPECT_EQ(details_of("bar").width, 200);
+    EXPECT_EQ(details_of("BAR").width, 200);
+    EXPECT_EQ(testing::message_of([&] { details_of("Q"); }), "Unknown Key Text: Q") << "neither Q nor q is a key";
+}
+
 TEST_F(InAirKeyboardTest, CapsLockUpperCasesEveryLetterAndLeavesTheRest) {
     write_keyboard(R"({
       "default_settings": {"default_key_width": 40, "default_key_height": 45, "default_key_bg_colour": [1, 2, 3]},

@@ -1,4 +1,4 @@
-#include "tools/upper_case.hpp"
+#include "tools/letter_case.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,13 @@ TEST(UpperCase, MapsEveryLetterWithAOneCharacterUpperCaseAndLeavesTheRest) {
         {"", ""},     {"abc", "ABC"}, {"straße", "STRAßE"}, {"\xff", "\xff"}, {"a\xc3", "a\xc3"},
     };
     for (const auto& [text, upper] : cases) EXPECT_EQ(upper_case(text), upper) << text;
+}
+
+TEST(LowerCase, MapsEveryLetterWithAOneCharacterLowerCaseAndLeavesTheRest) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Q", "q"}, {"q", "q"}, {"Ä", "ä"}, {"Ω", "ω"}, {"ABC", "abc"}, {"1@", "1@"}, {"", ""}, {"\xff", "\xff"},
+    };
+    for (const auto& [text, lower] : cases) EXPECT_EQ(lower_case(text), lower) << text;
 }
 
 TEST(UpperCase, LeavesTheProcessAndThreadLocalesAsTheyAre) {

@@ -1,4 +1,4 @@
-#include "tools/upper_case.hpp"
+#include "tools/letter_case.hpp"
 
 #include <locale.h>
 #include <wctype.h>
@@ -33,9 +33,9 @@ private:
     locale_t previous_;
 };
 
-}  // namespace
+using CaseMapping = wint_t (*)(wint_t, locale_t);
 
-std::string upper_case(const std::string& text) {
+std::string mapped_case(const std::string& text, CaseMapping mapping) {
     const locale_t locale = utf8_locale();
     const ThreadLocale utf8(locale);
     std::string result;
@@ -47,11 +47,17 @@ std::string upper_case(const std::string& text) {
         if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2)) return text;
         if (length == 0) length = 1;  // a NUL byte
         char encoded[MB_LEN_MAX];
-        const auto upper = static_cast<wchar_t>(towupper_l(static_cast<wint_t>(character), locale));
-        result.append(encoded, std::wcrtomb(encoded, upper, &encoding));
+        const auto mapped = static_cast<wchar_t>(mapping(static_cast<wint_t>(character), locale));
+        result.append(encoded, std::wcrtomb(encoded, mapped, &encoding));
         index += length;
     }
     return result;
 }
+
+}  // namespace
+
+std::string upper_case(const std::string& text) { return mapped_case(text, towupper_l); }
+
+std::string lower_case(const std::string& text) { return mapped_case(text, towlower_l); }
 
 }  // namespace corvalo
