@@ -53,10 +53,22 @@ void ExtremityCircles::clear_extremity_circles() {
     _send(Json::object());
 }
 
+std::optional<Json> ExtremityCircles::_get_extremity_circle_coords(const std::string& extremity) const {
+    const auto circle = _extremity_circles_dict.find(extremity);
+    if (circle == _extremity_circles_dict.end()) return std::nullopt;
+    return circle->at(0);
+}
+
+std::optional<std::int64_t> ExtremityCircles::_get_extremity_circle_repeats(const std::string& extremity) const {
+    const auto circle = _extremity_circles_dict.find(extremity);
+    if (circle == _extremity_circles_dict.end()) return std::nullopt;
+    return circle->at(2).get<std::int64_t>();
+}
+
 bool ExtremityCircles::update_extremity_circle(const std::string& extremity, std::int64_t repeats, bool activated) {
-    const auto coordinates = _extremity_coordinates.find(extremity);
-    if (coordinates == _extremity_coordinates.end()) return false;
-    _extremity_circles_dict[extremity] = Json::array({coordinates->second, activated, repeats});
+    const auto coordinates = _get_extremity_circle_coords(extremity);
+    if (!coordinates) return false;
+    _extremity_circles_dict[extremity] = Json::array({*coordinates, activated, repeats});
     _send(_extremity_circles_dict);
     return true;
 }

@@ -3,6 +3,7 @@
 // "extremity_circles_element" at every change: [[x, y], activated, repeats] under the trigger's name.
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -22,6 +23,10 @@ public:
 
     // Every circle back to red with the count 0, and sent.
     void set_extremity_circles_dict();
+    // The centre [x, y] and the count of the trigger's circle; none for a name that is not an
+    // activated trigger.
+    std::optional<Json> _get_extremity_circle_coords(const std::string& extremity) const;
+    std::optional<std::int64_t> _get_extremity_circle_repeats(const std::string& extremity) const;
     // Resets the circles as set_extremity_circles_dict does, then sends no circle at all.
     void clear_extremity_circles();
     // The trigger's circle takes `activated` and `repeats`, and the circles are sent. Returns false

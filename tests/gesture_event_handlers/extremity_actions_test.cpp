@@ -4,6 +4,7 @@
 
 #include "body_handler_fixture.hpp"
 #include "core/errors.hpp"
+#include "gesture_event_handlers/extremity_circles.hpp"
 
 namespace corvalo {
 namespace {
@@ -45,6 +46,20 @@ TEST_F(ExtremityActionsTest, CirclesTurnGreenWhenTriggeredAndRedWithTheCountWhen
               "Activated extremity triggers: {\"left_hand_raised\":{\"activated\":true,\"landmark\":\"left_wrist\","
               "\"coordinates\":[120,80]},\"right_hand_raised\":{\"activated\":true,\"landmark\":\"right_wrist\","
               "\"coordinates\":[520,80]}}\n");
+}
+
+TEST_F(ExtremityActionsTest, ACircleKeepsItsCentreAndTheCountItWasLastShownWith) {
+    ExtremityCircles extremity_circles(*view, diagnostics);
+    EXPECT_EQ(extremity_circles._get_extremity_circle_coords("right_hand_raised"), Json::array({520, 80}));
+    EXPECT_EQ(extremity_circles._get_extremity_circle_repeats("right_hand_raised"), 0);
+    extremity_circles.update_extremity_circle("right_hand_raised", 3, true);
+    EXPECT_EQ(extremity_circles._get_extremity_circle_coords("right_hand_raised"), Json::array({520, 80}));
+    EXPECT_EQ(extremity_circles._get_extremity_circle_repeats("right_hand_raised"), 3);
+    EXPECT_EQ(extremity_circles._get_extremity_circle_repeats("left_hand_raised"), 0);
+    extremity_circles.clear_extremity_circles();
+    EXPECT_EQ(extremity_circles._get_extremity_circle_repeats("right_hand_raised"), 0);
+    EXPECT_EQ(extremity_circles._get_extremity_circle_coords("nose_touch"), std::nullopt);
+    EXPECT_EQ(extremity_circles._get_extremity_circle_repeats("nose_touch"), std::nullopt);
 }
 
 TEST_F(ExtremityActionsTest, KeysAndClicksGoOutAtTheReleaseExceptAHeldKey) {
