@@ -10,7 +10,7 @@ namespace corvalo {
 KeyValue key_value_of_text(std::string_view text) { return single_character(text); }
 
 Keyboard::Keyboard(Platform& platform, std::ostream& diagnostics)
-    : kb(platform.virtual_keyboard()), _scan_code_input(platform), _diagnostics(diagnostics) {}
+    : _platform(platform), kb(platform.virtual_keyboard()), _scan_code_input(platform), _diagnostics(diagnostics) {}
 
 void Keyboard::up_arrow_press() { _arrow_press("up"); }
 void Keyboard::down_arrow_press() { _arrow_press("down"); }
@@ -21,8 +21,17 @@ void Keyboard::_arrow_press(const std::string& name) {
     try {
         _scan_code_input.key_press(name);
     } catch (const FailSafeError& error) {
-        _diagnostics << "Keyboard: the " << name << " arrow was not pressed: " << error.what() << '\n';
+        _diagnostics.write("Keyboard: the " + name + " arrow was not pressed: " + error.what());
     }
+}
+
+void Keyboard::key_press(const std::string& key) { _run_thread(&directx_actions::Keyboard::key_press, key); }
+void Keyboard::key_down(const std::string& key) { _run_thread(&directx_actions::Keyboard::key_down, key); }
+void Keyboard::key_up(const std::string& key) { _run_thread(&directx_actions::Keyboard::key_up, key); }
+
+void Keyboard::_run_thread(ThreadedKeyOperation method, const std::string& key) {
+    if (!_threaded_keys) _threaded_keys.emplace(_platform, "Keyboard", _diagnostics);
+    (_threaded_keys->keyboard().*method)(key);
 }
 
 void Keyboard::press(const KeyValue& key) {

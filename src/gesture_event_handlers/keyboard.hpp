@@ -3,9 +3,11 @@
 //
 // Arrow presses go through the scan-code input and wait as it does; typed keys and combinations go
 // through the virtual-key keyboard without waiting. Every key this object presses is released
-// before the call returns, so no key or modifier stays held.
+// before the call returns, so no key or modifier stays held. The threaded key press, key down and
+// key up queue scan-code input on the keyboard's own worker, as the body handlers' keys do.
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include "core/trigger_function.hpp"
+#include "gesture_event_handlers/diagnostic_lines.hpp"
+#include "gesture_event_handlers/directx_actions.hpp"
 #include "platform/scan_code_input.hpp"
 #include "platform/special_key.hpp"
 #include "platform/virtual_keyboard.hpp"
@@ -29,8 +33,9 @@ KeyValue key_value_of_text(std::string_view text);
 
 class Keyboard {
 public:
-    // Acts on the keyboards of `platform`, which must outlive the object; refused arrow presses are
-    // reported on `diagnostics`. Sends nothing.
+    // Acts on the keyboards of `platform`, which must outlive the object; refused arrow presses and
+    // failed threaded keys are reported on `diagnostics`, which must outlive it too. Sends nothing.
+    // Destroying it runs the threaded keys still queued and joins their worker.
     Keyboard(Platform& platform, std::ostream& diagnostics);
 
     // One full press of an arrow key through the scan-code input (about 0.3 s on this thread). A
@@ -41,6 +46,13 @@ public:
     void right_arrow_press();
     void left_arrow_press();
 
+    // The scan-code input's full press, key-down or key-up of the named key, queued on the worker
+    // in call order; each returns at once. A key-up always follows a key-down that was sent, and a
+    // failed key lets up every key the worker holds.
+    void key_press(const std::string& key);
+    void key_down(const std::string& key);
+    void key_up(const std::string& key);
+
     // Key-down of `key`, then its key-up at once.
     void press(const KeyValue& key);
     // Key-downs of `keys` in order, then their key-ups in the same order. When a key-down fails, the
@@ -48,12 +60,18 @@ public:
     void key_combination(const std::vector<KeyValue>& keys);
 
 private:
+    using ThreadedKeyOperation = void (directx_actions::Keyboard::*)(const std::optional<std::string>&);
+
     void _arrow_press(const std::string& name);
+    // Queues `method` with `key` on the worker, which the first threaded key starts.
+    void _run_thread(ThreadedKeyOperation method, const std::string& key);
     void _send(const KeyValue& key, KeyDirection direction);
 
+    Platform& _platform;
     VirtualKeyboard& kb;
     ScanCodeInput _scan_code_input;
-    std::ostream& _diagnostics;
+    DiagnosticLines _diagnostics;
+    std::optional<directx_actions::ScanCodeActions> _threaded_keys;  // after the diagnostics it writes to
 };
 
 // The registry's one Keyboard, made on the first request.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/errors.hpp"
 #include "handler_fixture.hpp"
 
@@ -98,6 +100,28 @@ TEST_F(KeyboardOutput, AnArrowRefusedAtTheCornerIsReportedAndTheRunGoesOn) {
     EXPECT_NO_THROW(up_arrow({}));
     EXPECT_TRUE(platform.calls_of<ScanCodeSent>().empty());
     EXPECT_NE(diagnostics.str().find("up arrow was not pressed"), std::string::npos) << diagnostics.str();
+}
+
+TEST_F(KeyboardOutput, ThreadedKeysGoOutInCallOrderOnTheKeyboardsWorker) {
+    std::optional<Keyboard> threaded(std::in_place, platform, diagnostics);
+    platform.clear_calls();
+    threaded->key_down("w");
+    threaded->key_press("a");
+    threaded->key_up("w");
+    threaded.reset();  // runs the queued keys and joins the worker
+    EXPECT_EQ(platform.calls_of<ScanCodeSent>(),
+              (std::vector<ScanCodeSent>{{17, false, down}, {30, false, down}, {30, false, up}, {17, false, up}}));
+    EXPECT_EQ(diagnostics.str(), "");
+}
+
+TEST_F(KeyboardOutput, AThreadedKeyRefusedAtTheCornerIsReportedAndSendsNothing) {
+    std::optional<Keyboard> threaded(std::in_place, platform, diagnostics);
+    platform.clear_calls();
+    platform.set_cursor({0, 0});
+    threaded->key_down("w");
+    threaded.reset();
+    EXPECT_TRUE(platform.calls_of<ScanCodeSent>().empty());
+    EXPECT_NE(diagnostics.str().find("Keyboard: key_down of \"w\" stopped"), std::string::npos) << diagnostics.str();
 }
 
 }  // namespace
