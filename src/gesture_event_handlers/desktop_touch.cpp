@@ -10,7 +10,9 @@ DesktopTouch::DesktopTouch(Platform& platform, std::ostream& out)
     : _finger_radius(config_whole_number<int>("handlers/finger/radius", 0)),
       _pointer(platform.pointer()),
       _scan_code_input(platform),
-      _touch(platform.touch_injection(), _scan_code_input, out, _finger_radius) {}
+      _touch(platform.touch_injection(), _scan_code_input, out, _finger_radius) {
+    config_real("handlers/mouse/sensitivity");  // a setting that must be there but has no effect
+}
 
 void DesktopTouch::tap() { _touch.singletap(_pointer.cursor_position()); }
 

@@ -17,8 +17,9 @@ class GestureEventHandlers;
 class DesktopTouch {
 public:
     // Reads handlers/finger/radius, a whole number of pixels of at least 0 (ConfigPathError when
-    // missing, ValueError or TypeError otherwise), and initialises touch injection. Acts on
-    // `platform` and writes to `out`; both must outlive the object.
+    // missing, ValueError or TypeError otherwise), initialises touch injection, then reads
+    // handlers/mouse/sensitivity, a number without effect (the same errors). Acts on `platform` and
+    // writes to `out`; both must outlive the object.
     DesktopTouch(Platform& platform, std::ostream& out);
 
     // A tap at the cursor position.

@@ -34,6 +34,7 @@ MouthTriggerEvent::MouthTriggerEvent(const NameSet& gesture_types)
       trigger_count(config_integer("events/mouth_events/trigger_count")),
       _gesture_type(only_name(gesture_types)) {
     _gestures[head_role][_gesture_type] = nullptr;
+    config_integer("events/mouth_events/frames_for_press");  // a setting that must be there but has no effect
 }
 
 bool MouthTriggerEvent::_gesture_live() const { return _gestures.at(head_role).at(_gesture_type) != nullptr; }

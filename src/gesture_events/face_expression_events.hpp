@@ -17,8 +17,9 @@ namespace corvalo {
 
 class MouthTriggerEvent : public SimpleGestureEvent {
 public:
-    // Reads events/mouth_events/trigger_count (a whole number; below 1 it never fires). Fails with
-    // RuntimeError unless `gesture_types` holds exactly one name.
+    // Reads events/mouth_events/trigger_count (a whole number; below 1 it never fires), then
+    // events/mouth_events/frames_for_press (a whole number without effect). Fails with RuntimeError
+    // unless `gesture_types` holds exactly one name.
     explicit MouthTriggerEvent(const NameSet& gesture_types);
 
     // Counts a live frame and fires click or press at the count; releases once the gesture is gone.

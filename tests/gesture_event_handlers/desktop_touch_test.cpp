@@ -57,7 +57,7 @@ std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> 
 class DesktopTouchTest : public testing::HandlerTest {
 protected:
     void start_touch(const std::string& radius = "5") {
-        start(R"({"finger": {"radius": )" + radius + "}}");
+        start(R"({"finger": {"radius": )" + radius + R"(}, "mouse": {"sensitivity": 1.0}})");
         tap = function("DesktopTouch", "tap");
         press = function("DesktopTouch", "press");
         release = function("DesktopTouch", "release");
@@ -253,7 +253,7 @@ TEST_F(DesktopTouchTest, AFailSafeStopOfTheCursorMoveIsWrittenAndTheRunGoesOn) {
     EXPECT_EQ(injections().size(), 2u) << "the tap was injected; the release had nothing to lift";
 }
 
-TEST_F(DesktopTouchTest, UnknownFunctionsAndABadRadiusAreRefused) {
+TEST_F(DesktopTouchTest, UnknownFunctionsAndBadSettingsAreRefused) {
     start_touch();
     try {
         function("DesktopTouch", "Tap");
@@ -265,13 +265,20 @@ TEST_F(DesktopTouchTest, UnknownFunctionsAndABadRadiusAreRefused) {
         std::string settings;
         std::string error_kind;
     };
-    for (const auto& [settings, kind] : std::vector<Case>{{R"({"finger": {}})", "missing"},
-                                                          {R"({"finger": {"radius": -1}})", "value"},
-                                                          {R"({"finger": {"radius": 2.5}})", "value"}}) {
+    const std::vector<Case> cases = {
+        {R"({"finger": {}, "mouse": {"sensitivity": 1}})", "missing"},
+        {R"({"finger": {"radius": -1}, "mouse": {"sensitivity": 1}})", "value"},
+        {R"({"finger": {"radius": 2.5}, "mouse": {"sensitivity": 1}})", "value"},
+        {R"({"finger": {"radius": 5}, "mouse": {}})", "missing"},
+        {R"({"finger": {"radius": 5}, "mouse": {"sensitivity": "high"}})", "type"},
+    };
+    for (const auto& [settings, kind] : cases) {
         SCOPED_TRACE(settings);
         start(settings);
         if (kind == "missing") {
             EXPECT_THROW(function("DesktopTouch", "tap"), ConfigPathError);
+        } else if (kind == "type") {
+            EXPECT_THROW(function("DesktopTouch", "tap"), TypeError);
         } else {
             EXPECT_THROW(function("DesktopTouch", "tap"), ValueError);
         }

@@ -20,7 +20,7 @@ namespace {
 class DesktopTouchOnX11 : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder.write("config.json", R"({"handlers": {"finger": {"radius": 10}}})");
+        folder.write("config.json", R"({"handlers": {"finger": {"radius": 10}, "mouse": {"sensitivity": 1.0}}})");
         Config::_reset();
         Display* d = client.display();
         target = XCreateSimpleWindow(d, DefaultRootWindow(d), 300, 200, 100, 80, 0, 0, 0);

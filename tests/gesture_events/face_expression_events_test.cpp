@@ -27,7 +27,8 @@ protected:
 
     void use_trigger_count(int count) const {
         Config::_reset();
-        folder.write("config.json", R"({"events": {"mouth_events": {"trigger_count": )" + std::to_string(count) + "}}}");
+        folder.write("config.json", R"({"events": {"mouth_events": {"frames_for_press": 3, "trigger_count": )" +
+                                        std::to_string(count) + "}}}");
     }
 
     void add(const std::shared_ptr<MouthTriggerEvent>& event, const std::set<std::string>& bound) {
@@ -112,9 +113,11 @@ TEST_F(FaceExpression, RemovalReleasesWhatIsHeldAndNothingElse) {
 TEST_F(FaceExpression, ConstructionNeedsTheCountAndOneGesture) {
     EXPECT_THROW(MouthTriggerEvent({"smiling_gesture", "open_mouth_gesture"}), RuntimeError);
     EXPECT_THROW(MouthTriggerEvent(NameSet{}), RuntimeError);
-    Config::_reset();
-    folder.write("config.json", R"({"events": {"mouth_events": {}}})");
-    EXPECT_THROW(SmilingEvent(), ConfigPathError);
+    for (const char* settings : {R"({"frames_for_press": 3})", R"({"trigger_count": 3})"}) {
+        Config::_reset();
+        folder.write("config.json", R"({"events": {"mouth_events": )" + std::string(settings) + "}}");
+        EXPECT_THROW(SmilingEvent(), ConfigPathError) << settings;
+    }
     const GestureEvents registry;
     for (const std::string name : {"SmilingEvent", "OpenMouthEvent", "RaiseEyeBrowEvent"}) {
         use_trigger_count(3);
