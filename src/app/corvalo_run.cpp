@@ -1,5 +1,6 @@
 #include "app/corvalo_run.hpp"
 
+#include <chrono>
 #include <optional>
 #include <ostream>
 
@@ -20,6 +21,8 @@
 
 namespace corvalo {
 namespace {
+
+constexpr std::chrono::milliseconds frame_wait_slice{25};
 
 // What a run holds, in the order it is built; torn down in reverse.
 struct Run {
@@ -57,7 +60,7 @@ struct Run {
     }
 
     void loop() {
-        while (true) {
+        while (await_frame()) {
             cv::Mat image;
             try {
                 image = camera->read();
@@ -67,9 +70,21 @@ struct Run {
             mode_controller->change_mode_if_needed();
             model->process_frame(image);
             view->update_display(image);
-            if (view->is_closed() || stop.requested()) return;
         }
     }
+
+    // True once the camera has a new frame; keeps the window live until then, and false once the
+    // run is to end instead. The slices are short enough that Esc, a closed window or a stop
+    // signal ends the run within a tenth of a second however long the camera stalls.
+    bool await_frame() {
+        while (!ending()) {
+            if (camera->wait_for_frame(frame_wait_slice)) return true;
+            view->poll_window();
+        }
+        return false;
+    }
+
+    bool ending() const { return view->is_closed() || stop.requested(); }
 
     void close() {
         mode_controller->close();

@@ -21,9 +21,10 @@ struct RunSetup {
 RunSetup desktop_run_setup();
 
 // Runs until the window is closed, SIGINT or SIGTERM arrives, or a recorded source ends, and
-// returns 0; an error ends the run with its message written to `errors` and returns 1. Either way
-// the current mode's events are removed (releasing held buttons and keys) and the frame source is
-// closed before returning.
+// returns 0; a camera that stalls leaves the window live, and these still end the run. One pass of
+// the frame loop per frame the source gives. An error ends the run with its message written to
+// `errors` and returns 1. Either way the current mode's events are removed (releasing held buttons
+// and keys) and the frame source is closed before returning.
 int run_corvalo(const RunSetup& setup, std::ostream& errors);
 
 }  // namespace corvalo

@@ -44,13 +44,20 @@ Camera::~Camera() { close(); }
 
 cv::Mat Camera::read() {
     std::unique_lock lock(_mutex);
-    _frame_changed.wait(lock, [this] { return _frame_number != _last_read || !_failure.empty() || _closed; });
+    _frame_changed.wait(lock, [this] { return _ready(); });
     if (!_failure.empty()) throw RuntimeError(_failure);
     if (_closed) throw RuntimeError(read_failure + closed_camera);
     _last_read = _frame_number;
     // Each frame is handed out once, so the caller can have the camera's own.
     return std::move(_frame);
 }
+
+bool Camera::wait_for_frame(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(_mutex);
+    return _frame_changed.wait_for(lock, timeout, [this] { return _ready(); });
+}
+
+bool Camera::_ready() const { return _frame_number != _last_read || !_failure.empty() || _closed; }
 
 void Camera::close() {
     {

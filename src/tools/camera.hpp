@@ -2,6 +2,7 @@
 // Camera: the webcam and the capture thread that keeps the newest mirrored frame ready.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -39,6 +40,10 @@ public:
     // read the frame: <cause>" on every call; after `close` (also one that ends a wait), throws
     // RuntimeError "Could not read the frame: the camera is closed".
     cv::Mat read() override;
+    // Waits at most `timeout` for a frame that `read` has not returned yet, for the capture thread
+    // to stop on a failed read, or for `close`; true once `read` would return at once. Takes no
+    // frame: the next `read` does.
+    bool wait_for_frame(std::chrono::milliseconds timeout) override;
     // Ends any waiting `read`, stops the capture thread, waits for it and releases the device.
     // Safe to call again, and from another thread than the one reading.
     void close() override;
@@ -49,6 +54,8 @@ public:
     double height() const override { return _height; }
 
 private:
+    // Whether `read` would return at once; with `_mutex` held.
+    bool _ready() const;
     cv::Mat _get_frame();
     void _update_frame();
     void _publish(cv::Mat frame);

@@ -80,12 +80,21 @@ void View::update_display(cv::Mat& frame) {
         _window_shown = true;
     }
     cv::imshow(_window_name, frame);
+    if (!_poll_events()) return;
+    if (_head_screen_top) _window_on_top->keep_on_top(_window_name);
+}
+
+void View::poll_window() {
+    if (_window_shown && _active) _poll_events();
+}
+
+bool View::_poll_events() {
     const int key = cv::waitKey(key_poll_ms);
     if (key == escape_key || cv::getWindowProperty(_window_name, cv::WND_PROP_VISIBLE) < 1) {
         _close();
-        return;
+        return false;
     }
-    if (_head_screen_top) _window_on_top->keep_on_top(_window_name);
+    return true;
 }
 
 void View::_close() {

@@ -38,6 +38,10 @@ public:
     // Esc or a window no longer visible closes the view and destroys all windows; otherwise, while
     // `head_screen_top` is set, asks for the window to stay on top.
     void update_display(cv::Mat& frame);
+    // Keeps the window live while no new frame comes: polls the keyboard for 1 ms, and Esc or a
+    // window no longer visible closes the view as in `update_display`. Draws nothing and keeps
+    // nothing on top; does nothing before the first frame is shown or once the view is closed.
+    void poll_window();
     bool is_closed() const { return !_active; }
     // (height, width) as given to the constructor.
     virtual std::pair<double, double> get_frame_size() const { return {_height, _width}; }
@@ -49,6 +53,9 @@ public:
 private:
     using Factory = std::function<std::unique_ptr<DisplayElement>(const View&)>;
 
+    // Polls the keyboard for 1 ms and closes the view on Esc or a window no longer visible; false
+    // once closed.
+    bool _poll_events();
     void _close();
 
     bool _head_screen_top;

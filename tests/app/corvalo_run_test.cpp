@@ -1,11 +1,15 @@
-// The whole run in this process on the recording desktop: how it ends when the camera gives out, and
-// what the start-up checks before the camera opens.
+// The whole run in this process on the recording desktop: how it ends when the camera gives out or
+// stalls, and what the start-up checks before the camera opens.
 
 #include "app/corvalo_run.hpp"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <semaphore>
 #include <sstream>
 #include <vector>
@@ -24,21 +28,41 @@ namespace {
 namespace fs = std::filesystem;
 using recording::ButtonSent;
 
+// How the camera over a clip ends once the clip's frames are all given.
+enum class ClipEnd {
+    fails,   // as a camera that is unplugged
+    stalls,  // gives no frame and no failure until closed, as a camera that another program holds
+};
+
+// What the loop took of the camera's frames, seen from the test once the run is over.
+struct FramesTaken {
+    std::atomic<int> delivered{0};  // by the clip to the camera
+    std::atomic<int> read{0};       // by the frame loop from the camera
+};
+
 // The real camera over a clip that gives one frame per pass of the frame loop, as a camera whose
-// pictures the loop keeps up with, and then no more, as a camera that is unplugged.
-class CameraOnAClipThatStops : public FrameSource {
+// pictures the loop keeps up with. While the camera stalls, each wait of the loop that runs out
+// tries `on_stall` until it reports that it acted.
+class CameraOnAPacedClip : public FrameSource {
 public:
-    explicit CameraOnAClipThatStops(const std::string& clip)
-        : camera_(std::make_unique<PacedClip>(clip, taken_)) {}
+    CameraOnAPacedClip(const std::string& clip, ClipEnd end, FramesTaken& taken, std::function<bool()> on_stall)
+        : taken_(taken), on_stall_(std::move(on_stall)), camera_(std::make_unique<PacedClip>(clip, end, *this)) {}
 
     cv::Mat read() override {
         cv::Mat frame = camera_.read();
-        taken_.release();
+        ++taken_.read;
+        frame_taken_.release();
         return frame;
     }
+    bool wait_for_frame(std::chrono::milliseconds timeout) override {
+        if (camera_.wait_for_frame(timeout)) return true;
+        if (stalled_ && !stall_acted_) stall_acted_ = on_stall_();
+        return false;
+    }
     void close() override {
-        // The capture thread may be waiting for the loop: let it run out.
-        taken_.release(frame_limit);
+        // The capture thread may be waiting for the loop or stalled: let it run out.
+        frame_taken_.release(frame_limit);
+        stall_over_.release();
         camera_.close();
     }
     double width() const override { return camera_.width(); }
@@ -46,51 +70,125 @@ public:
 
 private:
     static constexpr std::ptrdiff_t frame_limit = 100000;
+    // A stall that the run does not end by then fails the camera, and with it the test.
+    static constexpr std::chrono::seconds hang_guard{60};
 
     class PacedClip : public cv::VideoCapture {
     public:
-        PacedClip(const std::string& clip, std::counting_semaphore<frame_limit>& taken)
-            : cv::VideoCapture(clip, cv::CAP_FFMPEG), taken_(taken) {}
+        PacedClip(const std::string& clip, ClipEnd end, CameraOnAPacedClip& camera)
+            : cv::VideoCapture(clip, cv::CAP_FFMPEG), end_(end), camera_(camera) {}
         bool read(cv::OutputArray image) override {
             // The first frame is read before the loop begins.
-            if (frames_++ > 0) taken_.acquire();
-            return cv::VideoCapture::read(image);
+            if (frames_++ > 0) camera_.frame_taken_.acquire();
+            if (cv::VideoCapture::read(image)) {
+                ++camera_.taken_.delivered;
+                return true;
+            }
+            if (end_ == ClipEnd::stalls) {
+                camera_.stalled_ = true;
+                camera_.stall_over_.try_acquire_for(hang_guard);
+            }
+            return false;
         }
 
     private:
-        std::counting_semaphore<frame_limit>& taken_;
+        ClipEnd end_;
+        CameraOnAPacedClip& camera_;
         int frames_ = 0;
     };
 
-    std::counting_semaphore<frame_limit> taken_{0};
+    FramesTaken& taken_;
+    std::function<bool()> on_stall_;
+    bool stall_acted_ = false;
+    std::atomic<bool> stalled_{false};
+    std::counting_semaphore<frame_limit> frame_taken_{0};
+    std::binary_semaphore stall_over_{0};
     Camera camera_;
 };
 
-TEST(RunFaults, TheCameraStoppingMidRunEndsWithCouldNotReadTheFrameAndReleasesTheHeldButton) {
-    if (!fs::exists(fs::path(CORVALO_TESTDATA_DIR) / "hands")) GTEST_SKIP() << "no test pictures";
-    if (!fs::exists(testing::shipped_data_folder() / "ml_models" / "hand")) GTEST_SKIP() << "run ./setup";
-    testing::use_private_display();
-    testing::TemporaryDataFolder folder;
-    testing::write_clip_data_folder(folder, testing::read_shipped("config.json"), testing::read_shipped("gestures.json"),
-                                    {{"drag", testing::pinch_drag_event()}});
-    testing::HandVideo video(folder.folder() / "stops.avi");
-    video.add(video.open_palm(), 220, 5);
-    // The clip ends while the pinch holds the button.
-    video.add(video.pinch(), 220, 10);
-    const std::string clip = video.finish();
+constexpr int palm_frames = 5;
+constexpr int pinch_frames = 10;
+constexpr const char* window_title = "corvalo";  // the shipped config's
 
-    recording::RecordingPlatform desktop;
-    std::ostringstream errors;
-    const int status = run_corvalo({testing::lend(desktop), [&clip] { return std::make_unique<CameraOnAClipThatStops>(clip); }},
-                                   errors);
+// A data folder whose only event holds the left button while the right hand pinches, and a clip
+// that ends while the pinch holds the button.
+class PinchDragRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(fs::path(CORVALO_TESTDATA_DIR) / "hands")) GTEST_SKIP() << "no test pictures";
+        if (!fs::exists(testing::shipped_data_folder() / "ml_models" / "hand")) GTEST_SKIP() << "run ./setup";
+        testing::use_private_display();
+        testing::write_clip_data_folder(folder_, testing::read_shipped("config.json"),
+                                        testing::read_shipped("gestures.json"), {{"drag", testing::pinch_drag_event()}});
+        testing::HandVideo video(folder_.folder() / "pinch.avi");
+        video.add(video.open_palm(), 220, palm_frames);
+        video.add(video.pinch(), 220, pinch_frames);
+        clip_ = video.finish();
+    }
 
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(errors.str(), "corvalo: error: Could not read the frame: reading frame unsuccessful\n");
-    EXPECT_EQ(desktop.calls_of<ButtonSent>(),
-              (std::vector<ButtonSent>{{MouseButton::left, KeyDirection::down}, {MouseButton::left, KeyDirection::up}}))
-        << "the button the pinch held is let go";
-    EXPECT_EQ(testing::find_window("corvalo"), 0ul) << "the window is gone";
+    // Runs on the recording desktop with the camera over the clip; `on_stall` as the camera's.
+    int run(ClipEnd end, std::function<bool()> on_stall = {}) {
+        return run_corvalo({testing::lend(desktop_),
+                            [&] { return std::make_unique<CameraOnAPacedClip>(clip_, end, taken_, on_stall); }},
+                           errors_);
+    }
+    void expect_button_let_go_and_window_gone() const {
+        EXPECT_EQ(desktop_.calls_of<ButtonSent>(),
+                  (std::vector<ButtonSent>{{MouseButton::left, KeyDirection::down}, {MouseButton::left, KeyDirection::up}}))
+            << "the button the pinch held is let go";
+        EXPECT_EQ(testing::find_window(window_title), 0ul) << "the window is gone";
+    }
+
+    testing::TemporaryDataFolder folder_;
+    std::string clip_;
+    recording::RecordingPlatform desktop_;
+    FramesTaken taken_;
+    std::ostringstream errors_;
+};
+
+class RunFaults : public PinchDragRun {};
+
+TEST_F(RunFaults, TheCameraStoppingMidRunEndsWithCouldNotReadTheFrameAndReleasesTheHeldButton) {
+    EXPECT_EQ(run(ClipEnd::fails), 1);
+    EXPECT_EQ(errors_.str(), "corvalo: error: Could not read the frame: reading frame unsuccessful\n");
+    expect_button_let_go_and_window_gone();
 }
+
+// What ends the run while the camera stalls.
+struct StallEnding {
+    const char* name;
+    std::function<void()> act;
+    bool on_the_window;  // waits until the window is there
+};
+
+void PrintTo(const StallEnding& ending, std::ostream* out) { *out << ending.name; }
+
+class StalledCamera : public PinchDragRun, public ::testing::WithParamInterface<StallEnding> {};
+
+// The camera gives every frame of the clip and then neither a frame nor a failure: the run still
+// ends as on a working camera, and the loop took every frame the camera was given, each once.
+TEST_P(StalledCamera, EndsTheRunWithStatusZeroAndEveryFrameTakenOnce) {
+    const StallEnding& ending = GetParam();
+    const int status = run(ClipEnd::stalls, [&ending] {
+        if (ending.on_the_window && testing::find_window(window_title) == 0) return false;
+        ending.act();
+        return true;
+    });
+
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(errors_.str(), "");
+    EXPECT_EQ(taken_.delivered.load(), palm_frames + pinch_frames);
+    EXPECT_EQ(taken_.read.load(), palm_frames + pinch_frames);
+    expect_button_let_go_and_window_gone();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, StalledCamera,
+    ::testing::Values(StallEnding{"SIGINT", [] { std::raise(SIGINT); }, false},
+                      StallEnding{"SIGTERM", [] { std::raise(SIGTERM); }, false},
+                      StallEnding{"Esc", [] { testing::press_key(window_title, "Escape"); }, true},
+                      StallEnding{"WindowClosed", [] { testing::request_close(window_title); }, true}),
+    [](const ::testing::TestParamInfo<StallEnding>& info) { return std::string(info.param.name); });
 
 // The keyboard file is read at start-up only for a mode table that has the keyboard, and then before
 // the camera opens: the keyboard mode need not be the first one for its file to be checked.

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <semaphore>
@@ -229,6 +230,72 @@ TEST_F(CameraOnClip, CloseEndsAWaitingRead) {
     clip.open();
     closer.join();
     EXPECT_THROW(camera.read(), RuntimeError);
+}
+
+// Long enough to be only a guard against a wait that never ends.
+constexpr std::chrono::milliseconds hang_guard{60000};
+constexpr std::chrono::milliseconds stall{30};
+
+TEST_F(CameraOnClip, WaitingForAFrameRunsOutWhileTheSourceStallsAndEndsWithTheNextFrame) {
+    auto owned = gated_source(4);
+    GatedClip& clip = *owned;
+    Camera camera(std::move(owned));
+    EXPECT_TRUE(camera.wait_for_frame(stall)) << "the first frame";
+    EXPECT_EQ(frame_number(camera.read()), 0);
+    EXPECT_FALSE(camera.wait_for_frame(stall)) << "the first frame is read";
+    EXPECT_FALSE(camera.wait_for_frame(stall)) << "still stalled";
+    auto waiting = std::async(std::launch::async, [&camera] { return camera.wait_for_frame(hang_guard); });
+    EXPECT_EQ(waiting.wait_for(stall), std::future_status::timeout);
+    clip.let_through(1);
+    EXPECT_TRUE(waiting.get());
+    EXPECT_TRUE(camera.wait_for_frame(stall)) << "waiting takes no frame";
+    EXPECT_EQ(frame_number(camera.read()), 1);
+    EXPECT_FALSE(camera.wait_for_frame(stall)) << "a frame is read once";
+    clip.open();
+}
+
+// What ends a wait on a stalled source without a frame: `read` then throws at once.
+struct WaitEnding {
+    const char* name;
+    // Starts the ending; what it returns is waited for once the source runs again.
+    std::function<std::future<void>(Camera&, GatedClip&)> end;
+    const char* message;
+};
+
+TEST_F(CameraOnClip, WaitingForAFrameEndsWhenReadWouldThrow) {
+    const std::vector<WaitEnding> endings = {
+        {"the capture fails",
+         [](Camera&, GatedClip& clip) {
+             clip.let_through(1);  // to the end of the one-frame clip
+             return std::future<void>();
+         },
+         "Could not read the frame: reading frame unsuccessful"},
+        // The capture thread is still inside its read: close waits for it.
+        {"the camera is closed",
+         [](Camera& camera, GatedClip&) { return std::async(std::launch::async, [&camera] { camera.close(); }); },
+         "Could not read the frame: the camera is closed"},
+    };
+    for (const auto& [name, end, message] : endings) {
+        auto owned = gated_source(1);
+        GatedClip& clip = *owned;
+        Camera camera(std::move(owned));
+        camera.read();
+        clip.await_request(2);
+        auto waiting = std::async(std::launch::async, [&camera] { return camera.wait_for_frame(hang_guard); });
+        EXPECT_EQ(waiting.wait_for(stall), std::future_status::timeout) << name;
+        auto ending = end(camera, clip);
+        EXPECT_TRUE(waiting.get()) << name;
+        EXPECT_TRUE(camera.wait_for_frame(stall)) << name;
+        std::string thrown;
+        try {
+            camera.read();
+        } catch (const RuntimeError& error) {
+            thrown = error.what();
+        }
+        EXPECT_EQ(thrown, message) << name;
+        clip.open();
+        if (ending.valid()) ending.get();
+    }
 }
 
 TEST_F(CameraOnClip, ReadFailsOnceTheCaptureStopped) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,6 +196,42 @@ TEST_F(ViewWindow, ACloseRequestFromOutsideClosesTheView) {
     show_until(*view, frame, [] { return false; });
     EXPECT_TRUE(view->is_closed());
     EXPECT_EQ(on_top_->requests.size(), static_cast<std::size_t>(shown_ - 1));
+}
+
+// What reaches the shown window while no new frame comes.
+struct WindowEvent {
+    const char* name;
+    std::function<void(const std::string& title)> send;
+    bool closes;
+};
+
+TEST_F(ViewWindow, PollingWithoutANewFrameSeesEscAndACloseRequest) {
+    const std::vector<WindowEvent> events = {
+        {"Esc", [](const std::string& title) { testing::press_key(title, "Escape"); }, true},
+        {"a close request", testing::request_close, true},
+        {"another key", [](const std::string& title) { testing::press_key(title, "a"); }, false},
+    };
+    for (const auto& [name, send, closes] : events) {
+        auto view = make_view(480, 640);
+        ASSERT_TRUE(show_until(*view, patterned_frame(640, 480), [&] { return testing::find_window(title_) != 0; }))
+            << name;
+        const auto kept_on_top = on_top_->requests.size();
+        send(title_);
+        // Generous: the event reaches the window within a few polls.
+        for (int polls = 0; polls < 300 && !view->is_closed(); ++polls) view->poll_window();
+        EXPECT_EQ(view->is_closed(), closes) << name;
+        EXPECT_EQ(on_top_->requests.size(), kept_on_top) << name << ": polling keeps nothing on top";
+        view.reset();
+        cv::waitKey(10);
+        EXPECT_EQ(testing::find_window(title_), 0u) << name;
+    }
+}
+
+TEST_F(ViewWindow, PollingBeforeTheFirstFrameOpensNothingAndKeepsTheViewOpen) {
+    auto view = make_view(480, 640);
+    view->poll_window();
+    EXPECT_FALSE(view->is_closed());
+    EXPECT_EQ(testing::find_window(title_), 0u);
 }
 
 TEST_F(ViewWindow, WithoutHeadScreenTopNothingIsKeptOnTop) {
