@@ -20,7 +20,8 @@ std::vector<std::string> configured_landmarks() {
     std::vector<std::string> distinct;
     for (const auto& name : config_texts(landmarks_key)) {
         if (std::ranges::find(hand_landmark_names(), name) == hand_landmark_names().end()) {
-            throw ValueError(std::string(landmarks_key) + ": the hand has no landmark \"" + name + "\"");
+            throw located(ValueError(std::string(landmarks_key) + ": the hand has no landmark \"" + name + "\""),
+                          ConfigEditor::FILE_NAME, landmarks_key);
         }
         if (std::ranges::find(distinct, name) == distinct.end()) distinct.push_back(name);
     }

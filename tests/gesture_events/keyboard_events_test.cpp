@@ -88,6 +88,7 @@ TEST_F(KeyboardPointing, ALandmarkTheHandDoesNotStoreIsRefusedWhenTheEventIsBuil
         FAIL() << "built";
     } catch (const ValueError& error) {
         EXPECT_NE(std::string(error.what()).find("\"index_nail\""), std::string::npos) << error.what();
+        EXPECT_EQ(error.data_file(), "config.json") << "located in the file that lists the landmarks";
     }
     write_keyboard_config(R"({"landmarks": "index_tip"})");
     EXPECT_THROW(KeyboardActiveEvent(), TypeError);
