@@ -1,5 +1,7 @@
 #include "gesture_event_handlers/extremity_circles.hpp"
 
+#include <ranges>
+
 #include "core/errors.hpp"
 #include "tools/config.hpp"
 #include "tools/view.hpp"
@@ -25,12 +27,12 @@ OrderedMap<std::string, Json> ExtremityCircles::_get_attr_of_activated_extremity
                                                                                  std::ostream& diagnostics) {
     const ActivatedGestures triggers = Config::getinstance().get_editor().get_activated_gestures("extremity_triggers");
     Json listed = Json::object();
+    for (const auto& [name, trigger] : triggers) listed[name] = *trigger;
+    diagnostics << "Activated extremity triggers: " << listed.dump() << std::endl;
     OrderedMap<std::string, Json> values;
-    for (const auto& [name, trigger] : triggers) {
-        listed[name] = *trigger;
+    for (const auto& name : triggers | std::views::keys) {
         values.insert_or_assign(name, Config::getinstance().get_data(triggers_path + name + "/" + attr));
     }
-    diagnostics << "Activated extremity triggers: " << listed.dump() << std::endl;
     return values;
 }
 

@@ -33,8 +33,8 @@ public:
     // (changing and sending nothing) for a name that is not an activated trigger.
     bool update_extremity_circle(const std::string& extremity, std::int64_t repeats = 0, bool activated = false);
 
-    // Activated trigger name -> its member `attr`, in config.json order; the triggers with all
-    // their members are written to `diagnostics` on one line.
+    // Writes the activated triggers with all their members to `diagnostics` on one line, then
+    // gives trigger name -> its member `attr`, in config.json order.
     static OrderedMap<std::string, Json> _get_attr_of_activated_extremity(const std::string& attr,
                                                                           std::ostream& diagnostics);
 

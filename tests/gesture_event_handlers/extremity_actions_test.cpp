@@ -142,6 +142,7 @@ TEST_F(ExtremityActionsTest, TriggerSpotsMustBeTwoWholeNumbers) {
                                         Json::parse(coordinates).dump());
         }
     }
+    diagnostics.str("");
     start_with_triggers(R"({"left_hand_raised": {"activated": true, "landmark": "left_wrist"}})");
     try {
         function("ExtremityActions", "trigger_action");
@@ -149,6 +150,8 @@ TEST_F(ExtremityActionsTest, TriggerSpotsMustBeTwoWholeNumbers) {
     } catch (const ConfigPathError& error) {
         EXPECT_EQ(error.what(), path + " does not exist.");
     }
+    EXPECT_NE(diagnostics.str().find("Activated extremity triggers: {\"left_hand_raised\""), std::string::npos)
+        << "the triggers are listed before their spots are taken";
     EXPECT_TRUE(circle_updates().empty());
 }
 
