@@ -31,8 +31,10 @@ void ConfigEditor::for_each_activated(const std::string& gesture_type, Add add) 
     }
     const std::string equipment_path = "body_gestures/exercises/equipment";
     const std::string no_equipment_path = "body_gestures/exercises/no_equipment";
-    const Json& equipment = object_at(get_data(equipment_path), equipment_path);
-    const Json& no_equipment = object_at(get_data(no_equipment_path), no_equipment_path);
+    const Json& equipment_data = get_data(equipment_path);
+    const Json& no_equipment_data = get_data(no_equipment_path);  // both are read before either is checked
+    const Json& equipment = object_at(equipment_data, equipment_path);
+    const Json& no_equipment = object_at(no_equipment_data, no_equipment_path);
     OrderedMap<std::string, std::pair<std::string, const Json*>> exercises;
     for (const auto& [name, exercise] : equipment.items()) {
         exercises.insert_or_assign(name, {equipment_path + "/" + name, &exercise});

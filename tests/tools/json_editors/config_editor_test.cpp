@@ -135,6 +135,8 @@ TEST(ConfigEditorQueries, MissingSectionsAndMembers) {
          "body_gestures/exercises/equipment does not exist."},
         {R"({"extremity_triggers": {}, "exercises": {"equipment": {}}})", "exercises",
          "body_gestures/exercises/no_equipment does not exist."},
+        {R"({"extremity_triggers": {}, "exercises": {"equipment": [1]}})", "exercises",
+         "body_gestures/exercises/no_equipment does not exist."},  // both are read before either is checked
     };
     for (const auto& c : path_errors) {
         expect_queries_fail<ConfigPathError>(c.body_gestures, c.gesture_type,
