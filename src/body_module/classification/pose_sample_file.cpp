@@ -17,11 +17,14 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
-// A finite number only: "nan" and "inf" would make every distance to the sample not a number.
+// A finite number only, signed or not: "nan" and "inf" would make every distance to the sample not a
+// number.
 bool parse_float(const std::string& field, float& value) {
     const std::string text = trimmed(field);
     const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    const char* start = text.data();
+    if (text.size() > 1 && text[0] == '+' && text[1] != '-') ++start;  // from_chars takes no plus sign
+    const auto [stop, error] = std::from_chars(start, end, value);
     return !text.empty() && error == std::errc() && stop == end && std::isfinite(value);
 }
 

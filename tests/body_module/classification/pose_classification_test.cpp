@@ -101,6 +101,9 @@ TEST_F(PoseClassificationTest, AMalformedLineEndsTheLoadingNamingTheFileAndLine)
         {"a trailing comma", "trailing" + numbers.substr(0, numbers.size() - 1) + ",\n", ":1:"},
         {"not a number", good + "nan,nan" + numbers.substr(numbers.find(',', 1)), ":2:"},
         {"an infinite number", "inf" + numbers.substr(0, numbers.rfind(',')) + ",-inf\n", ":1:"},
+        {"two signs", "signs,+-1" + numbers.substr(numbers.find(',', 1)), ":1:"},
+        {"a doubled plus", "plus,++1" + numbers.substr(numbers.find(',', 1)), ":1:"},
+        {"a plus alone", "plus,+" + numbers.substr(numbers.find(',', 1)), ":1:"},
     };
     for (const Case& c : cases) {
         folder.write("bad.csv", c.text);
@@ -112,6 +115,19 @@ TEST_F(PoseClassificationTest, AMalformedLineEndsTheLoadingNamingTheFileAndLine)
         }
     }
     EXPECT_THROW(PoseClassification(folder.folder() / "absent", {"bad"}, diagnostics), RuntimeError);
+}
+
+TEST_F(PoseClassificationTest, NumbersMayCarryAPlusSign) {
+    std::string line = "signed";
+    const std::string good = sample_line("good", small_pose());
+    for (std::size_t comma = good.find(','); comma != std::string::npos;) {
+        const std::size_t next = good.find_first_of(",\n", comma + 1);
+        const std::string number = good.substr(comma + 1, next - comma - 1);
+        line += (number.starts_with('-') ? "," : ",+") + number;
+        comma = next != std::string::npos && good[next] == ',' ? next : std::string::npos;
+    }
+    folder.write("a.csv", line + "\n");
+    EXPECT_EQ(classifier({"a"})(small_pose()), (PoseVotes{{"a", 1}}));
 }
 
 TEST(PoseSampleFile, QuotedNamesMayHoldCommasAndQuotes) {
