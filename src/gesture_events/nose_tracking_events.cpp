@@ -77,9 +77,12 @@ double NoseDirectionTrackingEvent::_speed(const std::string& gesture_name, std::
 }
 
 void NoseDirectionTrackingEvent::update() {
-    const double dx = _speed(nose_left, x_axis) - _speed(nose_right, x_axis);
-    const double dy = _speed(nose_down, y_axis) - _speed(nose_up, y_axis);
-    _call_trigger("move", {dx, dy});
+    // In the order the gestures are stored, so a position without a nose point fails on the first.
+    const double right = _speed(nose_right, x_axis);
+    const double left = _speed(nose_left, x_axis);
+    const double up = _speed(nose_up, y_axis);
+    const double down = _speed(nose_down, y_axis);
+    _call_trigger("move", {left - right, down - up});
 }
 
 }  // namespace corvalo
