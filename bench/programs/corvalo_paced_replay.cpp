@@ -139,9 +139,15 @@ public:
         _camera = std::make_unique<corvalo::Camera>(std::move(clip));
     }
 
+    // The frame loop waits here before it reads, so a pass ends at its first wait.
+    bool wait_for_frame(std::chrono::milliseconds timeout) override {
+        _end_pass();
+        return _camera->wait_for_frame(timeout);
+    }
+
     cv::Mat read() override {
-        const auto pass_end = Clock::now();
-        if (_in_pass) _measures.pass_milliseconds.push_back(Milliseconds(pass_end - _pass_start).count());
+        _end_pass();
+        const auto pass_end = _pass_end;
         cv::Mat frame;
         try {
             frame = _camera->read();
@@ -154,12 +160,13 @@ public:
             throw corvalo::EndOfFrames();
         }
         _pass_start = Clock::now();
-        if (!_in_pass) {
+        if (!_measuring) {
             _measures.wall_start = _pass_start;
             _measures.processor_start = processor_time();
             _measures.threads_start = thread_processor_times();
             _delivered_at_start = _clip->delivered();
         }
+        _measuring = true;
         _in_pass = true;
         return frame;
     }
@@ -168,11 +175,20 @@ public:
     double height() const override { return _camera->height(); }
 
 private:
+    void _end_pass() {
+        if (!_in_pass) return;
+        _pass_end = Clock::now();
+        _measures.pass_milliseconds.push_back(Milliseconds(_pass_end - _pass_start).count());
+        _in_pass = false;
+    }
+
     Measures& _measures;
     PacedClip* _clip;
     std::unique_ptr<corvalo::Camera> _camera;
+    bool _measuring = false;
     bool _in_pass = false;
     Clock::time_point _pass_start;
+    Clock::time_point _pass_end;
     // Frames the camera dropped while the program started are left out.
     int _delivered_at_start = 0;
 };

@@ -22,7 +22,9 @@
 namespace corvalo {
 namespace {
 
-constexpr std::chrono::milliseconds frame_wait_slice{25};
+// Longer than a frame of a 30-a-second camera, so the window is polled only while frames are late;
+// short enough, with the poll's few milliseconds, to end a stalled run within a tenth of a second.
+constexpr std::chrono::milliseconds frame_wait_slice{50};
 
 // What a run holds, in the order it is built; torn down in reverse.
 struct Run {
@@ -74,8 +76,8 @@ struct Run {
     }
 
     // True once the camera has a new frame; keeps the window live until then, and false once the
-    // run is to end instead. The slices are short enough that Esc, a closed window or a stop
-    // signal ends the run within a tenth of a second however long the camera stalls.
+    // run is to end instead: Esc, a closed window or a stop signal ends the run within a tenth of a
+    // second however long the camera stalls.
     bool await_frame() {
         while (!ending()) {
             if (camera->wait_for_frame(frame_wait_slice)) return true;
