@@ -24,7 +24,7 @@ namespace {
 
 // Longer than a frame of a 30-a-second camera, so the window is polled only while frames are late;
 // short enough, with the poll's few milliseconds, to end a stalled run within a tenth of a second.
-constexpr std::chrono::milliseconds frame_wait_slice{50};
+constexpr std::chrono::milliseconds frame_wait_slice{40};
 
 // What a run holds, in the order it is built; torn down in reverse.
 struct Run {
