@@ -55,15 +55,20 @@ void ExtremityCircles::clear_extremity_circles() {
     _send(Json::object());
 }
 
-std::optional<Json> ExtremityCircles::_get_extremity_circle_coords(const std::string& extremity) const {
+const Json* ExtremityCircles::_circle(const std::string& extremity) const {
     const auto circle = _extremity_circles_dict.find(extremity);
-    if (circle == _extremity_circles_dict.end()) return std::nullopt;
+    return circle == _extremity_circles_dict.end() ? nullptr : &*circle;
+}
+
+std::optional<Json> ExtremityCircles::_get_extremity_circle_coords(const std::string& extremity) const {
+    const Json* circle = _circle(extremity);
+    if (circle == nullptr) return std::nullopt;
     return circle->at(0);
 }
 
 std::optional<std::int64_t> ExtremityCircles::_get_extremity_circle_repeats(const std::string& extremity) const {
-    const auto circle = _extremity_circles_dict.find(extremity);
-    if (circle == _extremity_circles_dict.end()) return std::nullopt;
+    const Json* circle = _circle(extremity);
+    if (circle == nullptr) return std::nullopt;
     return circle->at(2).get<std::int64_t>();
 }
 

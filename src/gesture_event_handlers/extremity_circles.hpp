@@ -39,6 +39,8 @@ public:
                                                                           std::ostream& diagnostics);
 
 private:
+    // The stored [[x, y], activated, repeats] of the trigger, or nullptr for a name without one.
+    const Json* _circle(const std::string& extremity) const;
     void _send(const Json& circles);
 
     View& _view;
