@@ -95,8 +95,10 @@ std::optional<double> ZoomEvent::_get_hands_dist() const {
         dist(hand_landmark(*pos1, "index_tip", "ZoomEvent"), hand_landmark(*pos2, "index_tip", "ZoomEvent"));
     const auto palm_height1 = hand_measures(*pos1, "ZoomEvent").get_palm_height();
     const auto palm_height2 = hand_measures(*pos2, "ZoomEvent").get_palm_height();
-    if (!palm_height1 || !palm_height2 || *palm_height1 + *palm_height2 == 0) return std::nullopt;
-    return fingers_dist * 2 / (*palm_height1 + *palm_height2);
+    if (!palm_height1 || !palm_height2) return std::nullopt;
+    const double tot_palm_height = *palm_height1 + *palm_height2;
+    if (tot_palm_height == 0) return std::nullopt;
+    return fingers_dist * 2 / tot_palm_height;
 }
 
 void ZoomEvent::update() {
